@@ -1,0 +1,3 @@
+#include "app/TintoraApplication.h"
+
+START_JUCE_APPLICATION (TintoraApplication)

@@ -1,0 +1,68 @@
+#include "app/MainWindow.h"
+#include "app/FixedContentSize.h"
+#include "chart/GUI.h"
+
+TintoraApplication::MainWindow::MainWindow (const juce::String& name)
+    : DocumentWindow (name,
+                      juce::Desktop::getInstance().getDefaultLookAndFeel()
+                          .findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::allButtons,
+                      true)
+{
+    // Must be in place before the limits are set below, or they would
+    // already shrink the content by the frame.
+    setPositioner (new FixedContentSize (*this, contentWidth, contentHeight));
+
+    setUsingNativeTitleBar (true);
+    setContentOwned (new GUI(), true);
+
+    setResizable (true, true);
+    setResizeLimits (contentWidth, contentHeight, contentWidth, contentHeight);
+
+    // Where the frame is known at creation (Windows) the limits are corrected
+    // before the window is ever shown.
+    matchLimitsToFrame();
+
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+}
+
+void TintoraApplication::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void TintoraApplication::MainWindow::moved()
+{
+    DocumentWindow::moved();
+    matchLimitsToFrame();
+}
+
+void TintoraApplication::MainWindow::resized()
+{
+    DocumentWindow::resized();
+    matchLimitsToFrame();
+}
+
+int TintoraApplication::MainWindow::getDesktopWindowStyleFlags() const
+{
+    auto style = DocumentWindow::getDesktopWindowStyleFlags();
+
+   #if JUCE_LINUX || JUCE_BSD
+    // For a resizable X11 window JUCE recomputes the window manager's size
+    // hints as "limits minus frame" whenever the window is configured, and the
+    // frame (_NET_FRAME_EXTENTS) can change before the window hears of it, so
+    // the manager would briefly squeeze the content. A window whose size never
+    // changes is better described to X11 as not resizable: JUCE then pins the
+    // hints to the content's own size.
+    style &= ~juce::ComponentPeer::windowIsResizable;
+   #endif
+
+    return style;
+}
+
+void TintoraApplication::MainWindow::matchLimitsToFrame()
+{
+    if (auto* keeper = dynamic_cast<FixedContentSize*> (getPositioner()))
+        keeper->matchLimitsToFrame();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/TintoraApplication.h"
+
+// The only top-level window: a native frame around a fixed 1200 x 740 chart.
+class TintoraApplication::MainWindow : public juce::DocumentWindow
+{
+public:
+    explicit MainWindow (const juce::String& name);
+
+    void closeButtonPressed() override;
+
+    static constexpr int contentWidth  = 1200;
+    static constexpr int contentHeight = 740;
+
+    void moved() override;
+    void resized() override;
+    int getDesktopWindowStyleFlags() const override;
+
+private:
+    void matchLimitsToFrame();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};

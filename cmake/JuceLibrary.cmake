@@ -1,0 +1,40 @@
+# JUCE's module targets add their sources to every target that links them, so
+# the app, the tests and the picture tool would each compile all of JUCE again.
+# Instead the modules are compiled once, here, into one static library, and
+# its include paths and definitions are handed on to whoever links it.
+add_library (tintora_juce STATIC)
+
+target_link_libraries (tintora_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+target_compile_definitions (tintora_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_USE_XRANDR=1
+    INTERFACE
+        $<TARGET_PROPERTY:tintora_juce,COMPILE_DEFINITIONS>)
+
+target_include_directories (tintora_juce
+    INTERFACE $<TARGET_PROPERTY:tintora_juce,INCLUDE_DIRECTORIES>)
+
+# Debian builds JUCE against the system's image and compression libraries
+# rather than the copies JUCE bundles.
+if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_libraries (tintora_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS z)
+else()
+    target_link_libraries (tintora_juce PUBLIC png16 jpeg z)
+endif()
+
+set_target_properties (tintora_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

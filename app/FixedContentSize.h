@@ -8,9 +8,11 @@
 // included, as soon as the platform reports the frame, so limits meant for
 // the content would shrink it by the frame's size. This positioner receives
 // every size the window's constrainer settles on and keeps the content's own
-// size instead; matchLimitsToFrame() widens the limits by the frame once it
-// is known, so that the platform's own resizing logic (Windows' sizing
-// messages) arrives at the same content size.
+// size instead. windowChanged(), called whenever the window has moved or been
+// resized, widens the limits by the frame once that is known, so that the
+// platform's own sizing logic (Windows' sizing messages) arrives at the same
+// content size, and restores the size if something outside JUCE's constrainer
+// changed it (an X11 client or window manager can configure any window).
 class FixedContentSize : public juce::Component::Positioner
 {
 public:
@@ -18,11 +20,14 @@ public:
 
     void applyNewBounds (const juce::Rectangle<int>& newBounds) override;
 
-    void matchLimitsToFrame();
+    void windowChanged();
 
 private:
+    bool hasWrongSize() const;
+
     juce::ResizableWindow& window;
     const int width, height;
+    bool restorePending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FixedContentSize)
 };

@@ -21,7 +21,7 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
 
     // Where the frame is known at creation (Windows) the limits are corrected
     // before the window is ever shown.
-    matchLimitsToFrame();
+    keepContentSize();
 
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
@@ -35,13 +35,13 @@ void TintoraApplication::MainWindow::closeButtonPressed()
 void TintoraApplication::MainWindow::moved()
 {
     DocumentWindow::moved();
-    matchLimitsToFrame();
+    keepContentSize();
 }
 
 void TintoraApplication::MainWindow::resized()
 {
     DocumentWindow::resized();
-    matchLimitsToFrame();
+    keepContentSize();
 }
 
 int TintoraApplication::MainWindow::getDesktopWindowStyleFlags() const
@@ -52,17 +52,18 @@ int TintoraApplication::MainWindow::getDesktopWindowStyleFlags() const
     // For a resizable X11 window JUCE recomputes the window manager's size
     // hints as "limits minus frame" whenever the window is configured, and the
     // frame (_NET_FRAME_EXTENTS) can change before the window hears of it, so
-    // the manager would briefly squeeze the content. A window whose size never
-    // changes is better described to X11 as not resizable: JUCE then pins the
-    // hints to the content's own size.
+    // right after mapping the manager would sometimes squeeze the content for
+    // a moment. Described as not resizable, the window gets a frame without
+    // resize handles and no such hints; FixedContentSize undoes any resize
+    // that another client still asks for.
     style &= ~juce::ComponentPeer::windowIsResizable;
    #endif
 
     return style;
 }
 
-void TintoraApplication::MainWindow::matchLimitsToFrame()
+void TintoraApplication::MainWindow::keepContentSize()
 {
     if (auto* keeper = dynamic_cast<FixedContentSize*> (getPositioner()))
-        keeper->matchLimitsToFrame();
+        keeper->windowChanged();
 }

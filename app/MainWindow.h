@@ -18,7 +18,7 @@ public:
     int getDesktopWindowStyleFlags() const override;
 
 private:
-    void matchLimitsToFrame();
+    void keepContentSize();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

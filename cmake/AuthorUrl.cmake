@@ -1,12 +1,20 @@
 # The author link's target. A packager may point it elsewhere with
 # -DTINTORA_AUTHOR_URL=https://...; anything that is not a plain https URL is
-# refused here, because the value ends up inside a C++ string literal and is
-# handed to the system's URL opener.
-set (TINTORA_AUTHOR_URL "https://kestravo.example/" CACHE STRING
-     "The https address the author link opens")
+# refused, because the value is compiled into a C++ string literal and later
+# handed to the system's URL opener through a shell (inside double quotes, so
+# quotes, backslashes, backticks and '$' are kept out).
+#
+# Also runs on its own: cmake -DTINTORA_AUTHOR_URL=... -P cmake/AuthorUrl.cmake
+if (NOT CMAKE_SCRIPT_MODE_FILE)
+    set (TINTORA_AUTHOR_URL "https://kestravo.example/" CACHE STRING
+         "The https address the author link opens")
+endif()
 
-if (NOT TINTORA_AUTHOR_URL MATCHES "^https://[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]+)?(/[A-Za-z0-9._~!$&'()*+,;=:@%/?#-]*)?$")
+set (_tintoraUrlPattern
+     "^https://[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]+)?(/[A-Za-z0-9._~!&'()*+,;=:@%/?#-]*)?$")
+
+if (NOT TINTORA_AUTHOR_URL MATCHES "${_tintoraUrlPattern}")
     message (FATAL_ERROR
-        "TINTORA_AUTHOR_URL must be an https URL (https://host/path, no spaces, "
-        "quotes or backslashes); got: '${TINTORA_AUTHOR_URL}'")
+        "TINTORA_AUTHOR_URL must be an https URL such as https://host/path "
+        "(no spaces, quotes, backslashes, backticks or '$'); got: '${TINTORA_AUTHOR_URL}'")
 endif()

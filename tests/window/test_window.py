@@ -1,0 +1,193 @@
+"""The real Tintora window under a real window manager."""
+
+import os
+import stat
+import tempfile
+import time
+import unittest
+
+from tintora_session import (ARTEFACTS, Tintora, difference, render_reference, run,
+                             screen_size, visible_windows, wait_for)
+
+CONTENT = (1200, 740)
+COMBO = (832, 40, 280, 24)
+LINK = (8, 656, 128, 24)
+
+
+def save(image, name):
+    os.makedirs(ARTEFACTS, exist_ok=True)
+    image.save(os.path.join(ARTEFACTS, name))
+
+
+def combo_text_area(image):
+    """The part of the closed drop-down that shows its text (no border, no arrow)."""
+    x, y, w, h = COMBO
+    return image.crop((x + 3, y + 3, x + w - 30, y + h - 3))
+
+
+class WindowTests(unittest.TestCase):
+    def test_opens_titled_centred_with_a_1200_by_740_content_area(self):
+        with Tintora() as app:
+            self.assertEqual(app.title(), "Tintora")
+            x, y, w, h = app.geometry()
+            self.assertEqual((w, h), CONTENT)
+
+            # centred: the window's centre is the screen's, give or take the frame
+            left, right, top, bottom = app.frame()
+            sw, sh = screen_size()
+            self.assertLessEqual(abs((x + w / 2) - sw / 2), max(left, right) + 1)
+            self.assertLessEqual(abs((y + h / 2) - sh / 2), top + bottom + 1)
+
+    def test_shows_exactly_what_the_chart_component_paints(self):
+        with Tintora() as app:
+            shot = app.content_shot()
+            save(shot, "window.png")
+            self.assertEqual(difference(shot, render_reference()), 0)
+
+    def test_keeps_its_size_when_a_resize_is_attempted(self):
+        with Tintora() as app:
+            x, y, w, h = app.geometry()
+            left, right, top, bottom = app.frame()
+
+            attempts = {
+                "client resize request": lambda: run("xdotool", "windowsize", str(app.window), "900", "500"),
+                "window manager resize": lambda: run("wmctrl", "-i", "-r", hex(app.window), "-e", "0,-1,-1,1500,900"),
+                "drag of the frame's corner": lambda: run(
+                    "xdotool", "mousemove", "--sync", str(x + w + right - 1), str(y + h + bottom - 1),
+                    "mousedown", "1", "mousemove_relative", "--sync", "--", "-200", "-150",
+                    "mouseup", "1"),
+                "maximise": lambda: run("wmctrl", "-i", "-r", hex(app.window), "-b", "add,maximized_vert,maximized_horz"),
+            }
+
+            for name, attempt in attempts.items():
+                with self.subTest(name):
+                    attempt()
+                    time.sleep(0.7)
+                    self.assertEqual(app.geometry()[2:], CONTENT)
+
+    def test_comes_back_unchanged_after_minimise_and_restore(self):
+        with Tintora() as app:
+            before = app.content_shot()
+            run("xdotool", "windowminimize", str(app.window))
+            self.assertTrue(wait_for(lambda: app.map_state() != "IsViewable", timeout=5))
+
+            run("wmctrl", "-i", "-a", hex(app.window))
+            self.assertTrue(wait_for(lambda: app.map_state() == "IsViewable", timeout=5))
+            time.sleep(0.5)
+
+            self.assertEqual(app.geometry()[2:], CONTENT)
+            self.assertEqual(difference(app.content_shot(), before), 0)
+
+
+class DropDownTests(unittest.TestCase):
+    def choose_with_keyboard(self, app, entry_id):
+        app.click(COMBO[0] + COMBO[2] // 2, COMBO[1] + COMBO[3] // 2)
+        popup = wait_for(lambda: len(visible_windows(app.process.pid)) > 1, timeout=5)
+        self.assertTrue(popup, "the drop-down's list did not open")
+        time.sleep(0.3)
+
+        # the list opens under the pointer, which highlights the entry there;
+        # moved off the list, the keys count from the first entry
+        app.move_to(200, 300)
+        time.sleep(0.3)
+
+        run("xdotool", "key", "--delay", "15", *(["Down"] * entry_id))
+        run("xdotool", "key", "Return")
+        self.assertTrue(wait_for(lambda: len(visible_windows(app.process.pid)) == 1, timeout=5),
+                        "the drop-down's list did not close")
+        time.sleep(0.3)
+
+    def test_shows_the_text_of_the_entry_picked(self):
+        with Tintora() as app:
+            for entry_id in (46, 18, 137):
+                with self.subTest(entry=entry_id):
+                    self.choose_with_keyboard(app, entry_id)
+                    shot = app.content_shot()
+                    save(shot, f"dropdown-{entry_id}.png")
+
+                    # text edges may round differently on screen by a level or two
+                    shown = combo_text_area(shot)
+                    self.assertEqual(difference(shown, combo_text_area(render_reference(entry_id)), 4), 0)
+                    self.assertGreater(difference(shown, combo_text_area(render_reference(entry_id - 1)), 4), 20)
+
+    def test_opened_list_uses_the_drop_downs_own_look(self):
+        with Tintora() as app:
+            before = app.content_shot()
+            app.click(COMBO[0] + COMBO[2] // 2, COMBO[1] + COMBO[3] // 2)
+            self.assertTrue(wait_for(lambda: len(visible_windows(app.process.pid)) > 1, timeout=5))
+            time.sleep(0.3)
+            shot = app.content_shot()
+            save(shot, "dropdown-open.png")
+
+            # the list opens below the box, over the chart
+            x, y, w, h = COMBO
+            below = (x + 10, y + h + 10, x + w - 10, y + h + 200)
+            self.assertGreater(difference(shot.crop(below), before.crop(below)), 1000)
+
+            # the first-generation look draws light menus; the window's own
+            # (dark) look would draw a dark one
+            grey = shot.crop(below).convert("L")
+            self.assertGreater(sum(grey.getdata()) / (grey.width * grey.height), 180)
+            run("xdotool", "key", "Escape")
+
+
+class LinkTests(unittest.TestCase):
+    def test_click_hands_the_configured_url_to_the_system_opener(self):
+        expected = os.environ["TINTORA_AUTHOR_URL"]
+
+        with tempfile.TemporaryDirectory() as bin_dir:
+            record = os.path.join(bin_dir, "opened.txt")
+            opener = os.path.join(bin_dir, "xdg-open")
+            with open(opener, "w") as f:
+                f.write('#!/bin/sh\nfor a in "$@"; do printf "%s\\n" "$a"; done >> "' + record + '"\n')
+            os.chmod(opener, stat.S_IRWXU)
+
+            env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+
+            with Tintora(env=env) as app:
+                app.click(LINK[0] + LINK[2] // 2, LINK[1] + LINK[3] // 2)
+                self.assertTrue(wait_for(lambda: os.path.exists(record), timeout=10),
+                                "the link opened nothing")
+                time.sleep(0.3)
+                with open(record) as f:
+                    self.assertEqual(f.read().splitlines(), [expected])
+
+                # the program itself shows nothing new
+                self.assertEqual(len(visible_windows(app.process.pid)), 1)
+
+
+class LifecycleTests(unittest.TestCase):
+    def test_close_request_ends_the_process_with_exit_code_0(self):
+        app = Tintora()
+        try:
+            self.assertEqual(app.close(), 0)
+        finally:
+            app.kill()
+
+    def test_command_line_arguments_change_nothing(self):
+        with Tintora() as plain:
+            reference = plain.content_shot()
+            geometry = plain.geometry()
+            self.assertEqual(plain.close(), 0)
+
+        for args in (["--help"], ["-x", "some file.png", "--size=10x10"], ["https://elsewhere.example/"]):
+            with self.subTest(args=args), Tintora(args) as app:
+                self.assertEqual(app.title(), "Tintora")
+                self.assertEqual(app.geometry(), geometry)
+                self.assertEqual(difference(app.content_shot(), reference), 0)
+                self.assertEqual(app.close(), 0)
+
+    def test_a_second_copy_starts_independently(self):
+        with Tintora() as first, Tintora() as second:
+            self.assertNotEqual(first.process.pid, second.process.pid)
+            self.assertNotEqual(first.window, second.window)
+            self.assertEqual(second.geometry()[2:], CONTENT)
+
+            self.assertEqual(second.close(), 0)
+            self.assertIsNone(first.process.poll())
+            self.assertEqual(len(visible_windows(first.process.pid)), 1)
+            self.assertEqual(first.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

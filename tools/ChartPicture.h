@@ -1,0 +1,8 @@
+#pragma once
+
+#include "PngFile.h"
+
+// Draws the chart picture from the colour catalogue: one swatch per catalogue
+// entry at its row and column, with the row letters, the column numbers and
+// the side panel's emblem and title.
+RgbaImage drawChartPicture();

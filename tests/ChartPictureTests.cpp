@@ -1,0 +1,193 @@
+#include "ChartLayout.h"
+#include "ChartPicture.h"
+#include "chart/ColourCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#ifndef TINTORA_CHART_PNG
+ #error "TINTORA_CHART_PNG must name resources/chart_bg.png"
+#endif
+
+namespace
+{
+    using namespace ChartLayout;
+
+    std::string hex (juce::uint32 argb)
+    {
+        std::ostringstream s;
+        s << "0x" << std::hex << argb;
+        return s.str();
+    }
+
+    // Areas whose pixels depend on the font the tool found: the numbers, the
+    // row letters, the emblem's word and the title.
+    bool isLettering (int x, int y)
+    {
+        for (const auto& r : rows)
+        {
+            if (y >= r.numbers.first - 2 && y <= r.numbers.last + 2 && x >= columns[0].first && x <= columns[16].last)
+                return true;
+
+            if (y >= r.swatches.first && y <= r.swatches.last && x >= rowLetterX.first - 4 && x <= rowLetterX.last + 4)
+                return true;
+        }
+
+        return logoArea.contains (x, y) || titleArea.contains (x, y);
+    }
+
+    bool isInSwatchArea (int x, int y)
+    {
+        for (const auto& r : rows)
+            for (int column = 1; column <= 17; ++column)
+                if (swatch (r.letter, column).expanded (1).contains (x, y))
+                    return true;
+
+        return false;
+    }
+
+    struct CommittedChart : public testing::Test
+    {
+        static void SetUpTestSuite()
+        {
+            ASSERT_TRUE (readPng (TINTORA_CHART_PNG, image, header)) << TINTORA_CHART_PNG;
+        }
+
+        static inline RgbaImage image;
+        static inline PngHeader header;
+    };
+}
+
+TEST_F (CommittedChart, IsA1200By700EightBitRgbaNonInterlacedPng)
+{
+    EXPECT_EQ (header.width, 1200u);
+    EXPECT_EQ (header.height, 700u);
+    EXPECT_EQ (header.bitDepth, 8);
+    EXPECT_EQ (header.colourType, 6);
+    EXPECT_EQ (header.interlace, 0);
+}
+
+TEST_F (CommittedChart, PlainRegionsHoldTheirColours)
+{
+    int wrong = 0;
+
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            juce::uint32 expected;
+
+            if (y < panelTop || y > panelBottom)
+                expected = bandColour;
+            else if (isLettering (x, y) || isInSwatchArea (x, y))
+                continue;
+            else
+                expected = x < sidePanelLeft ? chartPanelColour : sidePanelColour;
+
+            if (image.argbAt (x, y) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << ") is " << hex (image.argbAt (x, y)) << ", not " << hex (expected);
+        }
+    }
+
+    EXPECT_EQ (wrong, 0);
+}
+
+TEST_F (CommittedChart, EverySwatchIsFilledWithItsCatalogueColour)
+{
+    for (const auto& s : ColourCatalogue::getSwatches())
+    {
+        SCOPED_TRACE (ColourCatalogue::getEntries()[(size_t) s.id - 1].text);
+
+        const auto expected = s.colour.isOpaque() ? s.colour.getARGB()
+                            : s.row == 'A' && s.column == 1 ? placeholderA1 : placeholderA2;
+
+        // Three pixels in from the edge is clear of the rounded, anti-aliased rim.
+        const auto inner = swatch (s.row, s.column).reduced (3);
+        int wrong = 0;
+
+        for (int y = inner.getY(); y < inner.getBottom(); ++y)
+            for (int x = inner.getX(); x < inner.getRight(); ++x)
+                wrong += image.argbAt (x, y) != expected ? 1 : 0;
+
+        EXPECT_EQ (wrong, 0) << "expected " << hex (expected) << ", e.g. centre is "
+                             << hex (image.argbAt (inner.getCentreX(), inner.getCentreY()));
+    }
+}
+
+TEST_F (CommittedChart, OnlyTheTwoPlaceholdersAreTranslucent)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto argb = image.argbAt (x, y);
+
+            if ((argb >> 24) == 0xff)
+                continue;
+
+            if (swatch ('A', 1).contains (x, y))
+                EXPECT_EQ (argb, placeholderA1) << x << ", " << y;
+            else if (swatch ('A', 2).contains (x, y))
+                EXPECT_EQ (argb, placeholderA2) << x << ", " << y;
+            else
+                ADD_FAILURE() << "translucent pixel " << hex (argb) << " at " << x << ", " << y;
+        }
+    }
+}
+
+TEST_F (CommittedChart, RowIIsEmptyAfterColumn7)
+{
+    for (int column = swatchesInRowI + 1; column <= 17; ++column)
+    {
+        const auto area = swatch ('I', column).expanded (1);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ASSERT_EQ (image.argbAt (x, y), chartPanelColour) << "column " << column << " at " << x << ", " << y;
+    }
+}
+
+TEST_F (CommittedChart, EveryColumnAndRowIsLabelled)
+{
+    const auto hasInk = [] (juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.argbAt (x, y) != chartPanelColour)
+                    return true;
+
+        return false;
+    };
+
+    for (const auto& r : rows)
+    {
+        for (int column = 1; column <= 17; ++column)
+        {
+            const auto& c = columns[column - 1];
+            EXPECT_TRUE (hasInk ({ c.first, r.numbers.first, c.last - c.first + 1, r.numbers.last - r.numbers.first + 1 }))
+                << "no number over row " << r.letter << ", column " << column;
+        }
+
+        EXPECT_TRUE (hasInk ({ rowLetterX.first, r.swatches.first, rowLetterX.last - rowLetterX.first + 1,
+                               r.swatches.last - r.swatches.first + 1 }))
+            << "no letter beside row " << r.letter;
+    }
+}
+
+TEST_F (CommittedChart, IsWhatTheToolDrawsFromTodaysCatalogue)
+{
+    const auto drawn = drawChartPicture();
+    ASSERT_EQ (drawn.width, image.width);
+    ASSERT_EQ (drawn.height, image.height);
+
+    int wrong = 0;
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (! isLettering (x, y) && drawn.argbAt (x, y) != image.argbAt (x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (image.argbAt (x, y))
+                              << ", drawn " << hex (drawn.argbAt (x, y)) << " - run scripts/regenerate-pictures";
+
+    EXPECT_EQ (wrong, 0);
+}

@@ -44,6 +44,12 @@ class WindowTests(unittest.TestCase):
             save(shot, "window.png")
             self.assertEqual(difference(shot, render_reference()), 0)
 
+            # spot checks against the catalogue: C 10 dodgerblue, I 7 yellowgreen,
+            # and the bottom strip showing no part of the picture
+            self.assertEqual(shot.getpixel((459, 213)), (0x1e, 0x90, 0xff))
+            self.assertEqual(shot.getpixel((322, 605)), (0x9a, 0xcd, 0x32))
+            self.assertEqual(len(set(shot.crop((0, 700, 1200, 740)).getdata())), 1)
+
     def test_keeps_its_size_when_a_resize_is_attempted(self):
         with Tintora() as app:
             x, y, w, h = app.geometry()

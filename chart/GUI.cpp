@@ -1,4 +1,5 @@
 #include "chart/GUI.h"
+#include "chart/ChartImage.h"
 #include "chart/ColourCatalogue.h"
 
 #include "BinaryData.h"
@@ -32,8 +33,8 @@ GUI::GUI (const void* chartData, size_t chartDataSize)
     hyperlinkButton->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xff8d8d8d));
     hyperlinkButton->setBounds (8, 656, 128, 24);
 
-    // The cache decodes the bytes once; later components get the same image.
-    chartImage = juce::ImageCache::getFromMemory (chartData, (int) chartDataSize);
+    // Decoded once, through JUCE's image cache; later components get the same image.
+    chartImage = ChartImage::load (chartData, chartDataSize);
 
     setSize (1200, 700);
 }

@@ -2,6 +2,8 @@
 #include "chart/ColourCatalogue.h"
 #include "chart/GUI.h"
 
+#include "BinaryData.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -72,13 +74,31 @@ TEST (PaintedChart, BottomStripAndPlaceholdersShowTheWashOverTheWindow)
 
 TEST (PaintedChart, UndecodableBytesLeaveOnlyTheWash)
 {
-    // Only bytes that no image format claims: Debian's JUCE build crashes on
-    // a damaged PNG (its libpng error handler returns instead of jumping).
-    const char* const notPictures[] = { "not a picture at all", "GIF87a?" };
+    // The real chart with its data damaged in different places
+    const juce::MemoryBlock chart (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
 
-    for (auto* bytes : notPictures)
+    const auto damaged = [&chart] (size_t length, size_t flipAt)
     {
-        GUI gui (bytes, std::strlen (bytes));
+        juce::MemoryBlock bytes (chart.getData(), length);
+
+        if (flipAt < length)
+            static_cast<char*> (bytes.getData())[flipAt] ^= 0x5a;
+
+        return bytes;
+    };
+
+    const juce::MemoryBlock notPictures[] =
+    {
+        juce::MemoryBlock ("not a picture at all", 20),
+        damaged (8, 100),                       // the signature alone
+        damaged (chart.getSize() / 2, 1000),    // cut off half-way
+        damaged (chart.getSize(), 20),          // a broken header
+        damaged (chart.getSize(), 40000),       // broken pixel data
+    };
+
+    for (const auto& bytes : notPictures)
+    {
+        GUI gui (bytes.getData(), bytes.getSize());
         EXPECT_TRUE (gui.getChartImage().isNull());
 
         const auto image = paintAsInWindow (gui);
@@ -87,6 +107,22 @@ TEST (PaintedChart, UndecodableBytesLeaveOnlyTheWash)
             for (int x = 0; x < 1200; x += 5)
                 ASSERT_TRUE (near (image.getPixelAt (x, y), washed)) << x << ", " << y;
     }
+}
+
+TEST (PaintedChart, DamagedBytesAreNotTakenFromTheCacheLater)
+{
+    // The same address, first damaged, then whole: the damaged attempt must
+    // not leave anything behind that the whole picture would be served from.
+    juce::MemoryBlock bytes (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
+    static_cast<char*> (bytes.getData())[40000] ^= 0x5a;
+    {
+        GUI gui (bytes.getData(), bytes.getSize());
+        EXPECT_TRUE (gui.getChartImage().isNull());
+    }
+
+    bytes.copyFrom (BinaryData::chart_bg_png, 0, (size_t) BinaryData::chart_bg_pngSize);
+    GUI gui (bytes.getData(), bytes.getSize());
+    EXPECT_EQ (gui.getChartImage().getWidth(), 1200);
 }
 
 TEST (PaintedChart, PictureIsDecodedOnceAndShared)

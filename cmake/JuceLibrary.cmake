@@ -34,6 +34,11 @@ target_include_directories (tintora_juce
 if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_libraries (tintora_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS z)
 else()
+    # Windows: static libpng and libjpeg-turbo built by scripts/build-windows,
+    # zlib from Debian's MinGW-w64 package.
+    set (TINTORA_WINDOWS_DEPS "" CACHE PATH "Prefix holding the cross-built libpng and libjpeg")
+    target_include_directories (tintora_juce SYSTEM PUBLIC "${TINTORA_WINDOWS_DEPS}/include")
+    target_link_directories (tintora_juce PUBLIC "${TINTORA_WINDOWS_DEPS}/lib")
     target_link_libraries (tintora_juce PUBLIC png16 jpeg z)
 endif()
 

@@ -157,3 +157,27 @@ RgbaImage drawChartPicture()
     drawPlaceholder (result, swatch ('A', 2), placeholderA2);
     return result;
 }
+
+RgbaImage drawIconPicture()
+{
+    constexpr int size = 150;
+    juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+
+    {
+        juce::Graphics g (image);
+
+        juce::ColourGradient rainbow (juce::Colour (0xffe53935), 0.0f, 0.0f, juce::Colour (0xff8e24aa), (float) size, (float) size, false);
+        rainbow.addColour (0.2, juce::Colour (0xfffb8c00));
+        rainbow.addColour (0.4, juce::Colour (0xfffdd835));
+        rainbow.addColour (0.6, juce::Colour (0xff43a047));
+        rainbow.addColour (0.8, juce::Colour (0xff1e88e5));
+        g.setGradientFill (rainbow);
+        g.fillAll();
+
+        g.setColour (juce::Colours::white);
+        g.setFont (labelFont (150.0f));
+        g.drawText ("C", juce::Rectangle<int> (0, 0, size, size), juce::Justification::centred, false);
+    }
+
+    return toStraightRgba (image);
+}

@@ -22,7 +22,6 @@ target_compile_definitions (tintora_juce
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_STANDALONE_APPLICATION=1
-        JUCE_USE_XRANDR=1
     INTERFACE
         $<TARGET_PROPERTY:tintora_juce,COMPILE_DEFINITIONS>)
 

@@ -28,30 +28,36 @@ void FixedContentSize::windowChanged()
             limits->setSizeLimits (outerWidth, outerHeight, outerWidth, outerHeight);
     }
 
-    if (hasWrongSize() && ! restorePending)
+    if (! hasWrongSize())
+        return;
+
+    // Before the window is shown nobody else is moving it: correct it at once,
+    // so the native window is never created or mapped at another size.
+    if (! window.isShowing())
     {
-        // Not at once: while a newly mapped X11 window is being managed, the
-        // window manager replays configure requests from before it was shown,
-        // and answering each with a new request would pin the window to an
-        // outdated position. By the time this runs those have all arrived.
-        restorePending = true;
-
-        juce::MessageManager::callAsync ([this, safeWindow = juce::Component::SafePointer<juce::Component> (&window)]
-        {
-            if (safeWindow == nullptr)
-                return;
-
-            restorePending = false;
-
-            if (hasWrongSize())
-            {
-                if (window.isFullScreen())
-                    window.setFullScreen (false);
-
-                applyNewBounds (window.getBounds());
-            }
-        });
+        applyNewBounds (window.getBounds());
+        return;
     }
+
+    // Once shown, not at once: right after a window is mapped, the X11 window
+    // manager replays configure requests from before it was shown, each
+    // reported back as if the window had been moved or resized. Answering one
+    // of those would pin the window to an outdated position, so the size is
+    // restored only once the window has been left alone for a moment.
+    startTimer (restoreDelayMs);
+}
+
+void FixedContentSize::timerCallback()
+{
+    stopTimer();
+
+    if (! hasWrongSize())
+        return;
+
+    if (window.isFullScreen())
+        window.setFullScreen (false);
+
+    applyNewBounds (window.getBounds());
 }
 
 bool FixedContentSize::hasWrongSize() const

@@ -12,8 +12,9 @@
 // resized, widens the limits by the frame once that is known, so that the
 // platform's own sizing logic (Windows' sizing messages) arrives at the same
 // content size, and restores the size if something outside JUCE's constrainer
-// changed it (an X11 client or window manager can configure any window).
-class FixedContentSize : public juce::Component::Positioner
+// changed it (any X11 client can ask the window manager to resize a window).
+class FixedContentSize : public juce::Component::Positioner,
+                         private juce::Timer
 {
 public:
     FixedContentSize (juce::ResizableWindow& window, int contentWidth, int contentHeight);
@@ -23,11 +24,13 @@ public:
     void windowChanged();
 
 private:
+    void timerCallback() override;
     bool hasWrongSize() const;
+
+    static constexpr int restoreDelayMs = 250;
 
     juce::ResizableWindow& window;
     const int width, height;
-    bool restorePending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FixedContentSize)
 };

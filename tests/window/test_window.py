@@ -19,6 +19,16 @@ def save(image, name):
     image.save(os.path.join(ARTEFACTS, name))
 
 
+def is_centred(app):
+    """The window's centre is the screen's, give or take the frame: the window
+    manager may place either the frame or the content where it was asked to."""
+    x, y, w, h = app.geometry()
+    left, right, top, bottom = app.frame()
+    sw, sh = screen_size()
+    return (abs((x + w / 2) - sw / 2) <= max(left, right) + 1
+            and abs((y + h / 2) - sh / 2) <= top + bottom + 1)
+
+
 def combo_text_area(image):
     """The part of the closed drop-down that shows its text (no border, no arrow)."""
     x, y, w, h = COMBO
@@ -29,14 +39,8 @@ class WindowTests(unittest.TestCase):
     def test_opens_titled_centred_with_a_1200_by_740_content_area(self):
         with Tintora() as app:
             self.assertEqual(app.title(), "Tintora")
-            x, y, w, h = app.geometry()
-            self.assertEqual((w, h), CONTENT)
-
-            # centred: the window's centre is the screen's, give or take the frame
-            left, right, top, bottom = app.frame()
-            sw, sh = screen_size()
-            self.assertLessEqual(abs((x + w / 2) - sw / 2), max(left, right) + 1)
-            self.assertLessEqual(abs((y + h / 2) - sh / 2), top + bottom + 1)
+            self.assertEqual(app.geometry()[2:], CONTENT)
+            self.assertTrue(is_centred(app), app.geometry())
 
     def test_shows_exactly_what_the_chart_component_paints(self):
         with Tintora() as app:
@@ -173,13 +177,13 @@ class LifecycleTests(unittest.TestCase):
     def test_command_line_arguments_change_nothing(self):
         with Tintora() as plain:
             reference = plain.content_shot()
-            geometry = plain.geometry()
             self.assertEqual(plain.close(), 0)
 
         for args in (["--help"], ["-x", "some file.png", "--size=10x10"], ["https://elsewhere.example/"]):
             with self.subTest(args=args), Tintora(args) as app:
                 self.assertEqual(app.title(), "Tintora")
-                self.assertEqual(app.geometry(), geometry)
+                self.assertEqual(app.geometry()[2:], CONTENT)
+                self.assertTrue(is_centred(app), app.geometry())
                 self.assertEqual(difference(app.content_shot(), reference), 0)
                 self.assertEqual(app.close(), 0)
 

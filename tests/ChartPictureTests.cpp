@@ -163,15 +163,9 @@ TEST_F (CommittedChart, EveryColumnAndRowIsLabelled)
     for (const auto& r : rows)
     {
         for (int column = 1; column <= 17; ++column)
-        {
-            const auto& c = columns[column - 1];
-            EXPECT_TRUE (hasInk ({ c.first, r.numbers.first, c.last - c.first + 1, r.numbers.last - r.numbers.first + 1 }))
-                << "no number over row " << r.letter << ", column " << column;
-        }
+            EXPECT_TRUE (hasInk (numberSlot (r.letter, column))) << "no number over row " << r.letter << ", column " << column;
 
-        EXPECT_TRUE (hasInk ({ rowLetterX.first, r.swatches.first, rowLetterX.last - rowLetterX.first + 1,
-                               r.swatches.last - r.swatches.first + 1 }))
-            << "no letter beside row " << r.letter;
+        EXPECT_TRUE (hasInk (letterSlot (r.letter))) << "no letter beside row " << r.letter;
     }
 }
 

@@ -57,10 +57,25 @@ namespace ChartLayout
 
     inline const Row& row (char letter)     { return rows[letter - 'A']; }
 
+    inline juce::Rectangle<int> area (Span x, Span y)
+    {
+        return { x.first, y.first, x.last - x.first + 1, y.last - y.first + 1 };
+    }
+
     inline juce::Rectangle<int> swatch (char rowLetter, int column)
     {
-        const auto& r = row (rowLetter);
-        const auto& c = columns[column - 1];
-        return { c.first, r.swatches.first, c.last - c.first + 1, r.swatches.last - r.swatches.first + 1 };
+        return area (columns[column - 1], row (rowLetter).swatches);
+    }
+
+    // Where a column's number is printed above a row
+    inline juce::Rectangle<int> numberSlot (char rowLetter, int column)
+    {
+        return area (columns[column - 1], row (rowLetter).numbers);
+    }
+
+    // Where a row's letter stands, beside its swatches
+    inline juce::Rectangle<int> letterSlot (char rowLetter)
+    {
+        return area (rowLetterX, row (rowLetter).swatches);
     }
 }

@@ -3,6 +3,8 @@
 
 #include "chart/ColourCatalogue.h"
 
+#include "BuildInfo.h"
+
 namespace
 {
     using namespace ChartLayout;
@@ -30,17 +32,10 @@ namespace
             g.setFont (labelFont (11.0f));
 
             for (int column = 1; column <= 17; ++column)
-            {
-                const auto& c = columns[column - 1];
-                g.drawText (juce::String (column),
-                            juce::Rectangle<int> (c.first, r.numbers.first, c.last - c.first + 1, r.numbers.last - r.numbers.first + 1),
-                            juce::Justification::centred, false);
-            }
+                g.drawText (juce::String (column), numberSlot (r.letter, column), juce::Justification::centred, false);
 
             g.setFont (labelFont (15.0f));
-            g.drawText (juce::String::charToString ((juce::juce_wchar) r.letter),
-                        juce::Rectangle<int> (rowLetterX.first, r.swatches.first,
-                                              rowLetterX.last - rowLetterX.first + 1, r.swatches.last - r.swatches.first + 1),
+            g.drawText (juce::String::charToString ((juce::juce_wchar) r.letter), letterSlot (r.letter),
                         juce::Justification::centred, false);
         }
     }
@@ -85,7 +80,7 @@ namespace
     void drawTitle (juce::Graphics& g)
     {
         // The product name in light grey capitals, its last letters in colour
-        const juce::String name = juce::String (ColourCatalogue::numEntries > 0 ? "TINTORA" : "");
+        const auto name = juce::String (BuildInfo::productName).toUpperCase();
         const juce::uint32 accents[] = { 0xffff5a5a, 0xffffc93c, 0xff4fd1ff, 0xff7ee081 };
 
         const auto font = labelFont (22.0f).withExtraKerningFactor (0.25f);

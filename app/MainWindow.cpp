@@ -1,6 +1,9 @@
 #include "app/MainWindow.h"
 #include "app/FixedContentSize.h"
 #include "chart/GUI.h"
+#include "chart/ChartImage.h"
+
+#include "BinaryData.h"
 
 TintoraApplication::MainWindow::MainWindow (const juce::String& name)
     : DocumentWindow (name,
@@ -22,6 +25,13 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
     // Where the frame is known at creation (Windows) the limits are corrected
     // before the window is ever shown.
     keepContentSize();
+
+   #if JUCE_LINUX || JUCE_BSD
+    // Windows shows the icon from the program's resources; an X11 window
+    // manager only knows the one set on the window (_NET_WM_ICON).
+    if (auto* peer = getPeer())
+        peer->setIcon (ChartImage::load (BinaryData::tintora64_png, (size_t) BinaryData::tintora64_pngSize));
+   #endif
 
     centreWithSize (getWidth(), getHeight());
     setVisible (true);

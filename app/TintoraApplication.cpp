@@ -1,7 +1,10 @@
 #include "app/TintoraApplication.h"
 #include "app/MainWindow.h"
+#include "app/DisplayCheck.h"
 
 #include "BuildInfo.h"
+
+#include <iostream>
 
 TintoraApplication::TintoraApplication() = default;
 
@@ -16,6 +19,16 @@ bool TintoraApplication::moreThanOneInstanceAllowed()           { return true; }
 
 void TintoraApplication::initialise (const juce::String&)
 {
+    // Without a screen there is nothing to show: say so plainly and leave
+    // through the normal quit path instead of failing inside the window code.
+    if (const auto problem = DisplayCheck::describeMissingDisplay(); problem.isNotEmpty())
+    {
+        std::cerr << problem << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     // The command line is deliberately ignored: the window is always the same.
     mainWindow.reset (new MainWindow (getApplicationName()));
 }

@@ -10,10 +10,10 @@ if (NOT CMAKE_SCRIPT_MODE_FILE)
          "The https address the author link opens")
 endif()
 
-set (_tintoraUrlPattern
+set (TINTORA_HTTPS_URL_PATTERN
      "^https://[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]+)?(/[A-Za-z0-9._~!&'()*+,;=:@%/?#-]*)?$")
 
-if (NOT TINTORA_AUTHOR_URL MATCHES "${_tintoraUrlPattern}")
+if (NOT TINTORA_AUTHOR_URL MATCHES "${TINTORA_HTTPS_URL_PATTERN}")
     message (FATAL_ERROR
         "TINTORA_AUTHOR_URL must be an https URL such as https://host/path "
         "(no spaces, quotes, backslashes, backticks or '$'); got: '${TINTORA_AUTHOR_URL}'")

@@ -185,3 +185,36 @@ TEST_F (CommittedChart, IsWhatTheToolDrawsFromTodaysCatalogue)
 
     EXPECT_EQ (wrong, 0);
 }
+
+//==============================================================================
+// The icon theme's pictures: each size drawn on its own by the tool. The
+// letter's pixels depend on the font found, so only the gradient around it
+// (the outer fifth on every side, which the letter never reaches) is
+// compared; a picture scaled from another size would not match there.
+TEST (CommittedIcons, AreWhatTheToolDrawsAtEachSize)
+{
+    for (const int size : { TINTORA_ICON_SIZES })
+    {
+        SCOPED_TRACE ("size " + std::to_string (size));
+
+        RgbaImage committed;
+        PngHeader header;
+        const auto path = std::string (TINTORA_ICON_DIR) + "/tintora-" + std::to_string (size) + ".png";
+        ASSERT_TRUE (readPng (path, committed, header)) << path;
+        ASSERT_EQ (header.width, (std::uint32_t) size);
+        ASSERT_EQ (header.height, (std::uint32_t) size);
+
+        const auto drawn = drawIconPicture (size);
+        const auto margin = size / 5;
+        int wrong = 0;
+
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if ((x < margin || x >= size - margin || y < margin || y >= size - margin)
+                     && drawn.argbAt (x, y) != committed.argbAt (x, y) && ++wrong <= 3)
+                    ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (committed.argbAt (x, y))
+                                  << ", drawn " << hex (drawn.argbAt (x, y)) << " - run scripts/regenerate-pictures";
+
+        EXPECT_EQ (wrong, 0);
+    }
+}

@@ -153,15 +153,17 @@ RgbaImage drawChartPicture()
     return result;
 }
 
-RgbaImage drawIconPicture()
+RgbaImage drawIconPicture (int size)
 {
-    constexpr int size = 150;
+    // Drawn at the size asked for, never scaled from another size, so small
+    // icons stay crisp and large ones sharp.
     juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    const auto s = (float) size;
 
     {
         juce::Graphics g (image);
 
-        juce::ColourGradient rainbow (juce::Colour (0xffe53935), 0.0f, 0.0f, juce::Colour (0xff8e24aa), (float) size, (float) size, false);
+        juce::ColourGradient rainbow (juce::Colour (0xffe53935), 0.0f, 0.0f, juce::Colour (0xff8e24aa), s, s, false);
         rainbow.addColour (0.2, juce::Colour (0xfffb8c00));
         rainbow.addColour (0.4, juce::Colour (0xfffdd835));
         rainbow.addColour (0.6, juce::Colour (0xff43a047));
@@ -170,7 +172,7 @@ RgbaImage drawIconPicture()
         g.fillAll();
 
         g.setColour (juce::Colours::white);
-        g.setFont (labelFont (150.0f));
+        g.setFont (labelFont (s));
         g.drawText ("C", juce::Rectangle<int> (0, 0, size, size), juce::Justification::centred, false);
     }
 

@@ -7,5 +7,7 @@
 // the side panel's emblem and title.
 RgbaImage drawChartPicture();
 
-// The 150 x 150 application icon: a large capital C over a rainbow gradient.
-RgbaImage drawIconPicture();
+// The application icon, size x size: a large capital C over a rainbow
+// gradient. 150 is the source of the Windows icons; the Linux icon theme
+// gets one drawing per size.
+RgbaImage drawIconPicture (int size = 150);

@@ -1,12 +1,14 @@
 """The real Tintora window under a real window manager."""
 
 import os
+import signal
 import stat
+import subprocess
 import tempfile
 import time
 import unittest
 
-from tintora_session import (ARTEFACTS, Tintora, difference, render_reference, run,
+from tintora_session import (APP, ARTEFACTS, Tintora, difference, render_reference, run,
                              screen_size, visible_windows, wait_for)
 
 CONTENT = (1200, 740)
@@ -197,6 +199,33 @@ class LifecycleTests(unittest.TestCase):
             self.assertIsNone(first.process.poll())
             self.assertEqual(len(visible_windows(first.process.pid)), 1)
             self.assertEqual(first.close(), 0)
+
+
+class NoDisplayTests(unittest.TestCase):
+    """Started where no window can be shown, the program says so and exits."""
+
+    def test_says_what_is_missing_and_exits_with_1(self):
+        unused = next(n for n in range(4711, 4800) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+        cases = {
+            "no DISPLAY": (None, "DISPLAY is not set"),
+            "no server on the display": (f":{unused}", f"cannot open the display ':{unused}'"),
+            "an unknown host": ("nohost.invalid:0", "cannot open the display 'nohost.invalid:0'"),
+        }
+
+        for name, (display, detail) in cases.items():
+            with self.subTest(name):
+                env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+                if display:
+                    env["DISPLAY"] = display
+                result = subprocess.run([APP], env=env, capture_output=True, text=True, timeout=60)
+
+                self.assertEqual(result.returncode, 1, f"{signal.Signals(-result.returncode).name} "
+                                 if result.returncode < 0 else result.stderr)
+                self.assertEqual(result.stdout, "")
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertIn(detail, lines[0])
+                self.assertIn("needs a graphical session", lines[0])
 
 
 if __name__ == "__main__":

@@ -72,13 +72,13 @@ def difference(a, b, tolerance=0):
 class Tintora:
     """One running copy of the program and its main window."""
 
-    def __init__(self, args=(), env=None):
-        self.process = subprocess.Popen([APP, *args], env=env or os.environ.copy(),
+    def __init__(self, args=(), env=None, app=None):
+        self.process = subprocess.Popen([app or APP, *args], env=env or os.environ.copy(),
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         windows = wait_for(lambda: visible_windows(self.process.pid))
         if not windows:
             self.kill()
-            raise AssertionError("Tintora showed no window")
+            raise AssertionError("Tintora showed no window: " + self.process.stderr.read().decode(errors="replace"))
         self.window = windows[0]
         # let the window manager finish framing and the first paint land
         wait_for(lambda: self.frame() is not None, timeout=5)
@@ -104,6 +104,24 @@ class Tintora:
         value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
                 value("Width"), value("Height"))
+
+    def wm_class(self):
+        """(instance, class) of WM_CLASS, as a .desktop file's StartupWMClass sees it."""
+        out = run("xprop", "-id", str(self.window), "WM_CLASS")
+        return tuple(re.findall(r'"([^"]*)"', out))
+
+    def icon(self):
+        """The window's _NET_WM_ICON as an RGBA image, or None."""
+        out = run("xprop", "-id", str(self.window), "-f", "_NET_WM_ICON", "32c", " = $0+",
+                  "_NET_WM_ICON", check=False)
+        if "=" not in out:
+            return None
+        values = [int(v) for v in out.split("=", 1)[1].split(",")]
+        width, height, argb = values[0], values[1], values[2:]
+        image = Image.new("RGBA", (width, height))
+        image.putdata([((v >> 16) & 255, (v >> 8) & 255, v & 255, (v >> 24) & 255)
+                       for v in argb[:width * height]])
+        return image
 
     def map_state(self):
         return re.search(r"Map State: (\w+)", run("xwininfo", "-id", str(self.window))).group(1)

@@ -1,0 +1,101 @@
+"""The Windows packages: the portable ZIP, and the installer run under Wine."""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
+
+from tintora_session import run, wait_for  # noqa: E402
+from wine_session import client_geometry, drive_c, ensure_prefix, start_tintora, wine, wine_env  # noqa: E402
+
+PACKAGES = os.environ.get("TINTORA_PACKAGES_DIR", "")
+EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")
+PREFIX = os.environ.get("TINTORA_WINEPREFIX", "") + "-installer"
+VERSION = "1.0.0"
+
+INSTALL_DIR = ("Program Files", "Tintora")
+SHORTCUT = ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "Tintora", "Tintora.lnk")
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tintora"
+
+
+def package(name):
+    return os.path.join(PACKAGES, name)
+
+
+class PortableZipTests(unittest.TestCase):
+    def test_holds_the_program_its_licence_and_a_readme(self):
+        with zipfile.ZipFile(package(f"Tintora-{VERSION}-win64.zip")) as z:
+            self.assertEqual(sorted(z.namelist()), ["LICENSE.txt", "README.txt", "Tintora.exe"])
+
+            with open(EXE, "rb") as built:
+                self.assertEqual(z.read("Tintora.exe"), built.read())
+            self.assertIn(b"GNU GENERAL PUBLIC LICENSE", z.read("LICENSE.txt"))
+
+            readme = z.read("README.txt").decode("ascii")
+            self.assertIn(f"Tintora {VERSION}", readme)
+            self.assertIn("\r\n", readme)                  # Notepad-friendly line ends
+            self.assertNotRegex(readme, r"@[A-Z_]+@")        # every placeholder filled in
+
+
+class InstallerTests(unittest.TestCase):
+    """Silent install, the installed program, silent uninstall, in a fresh prefix."""
+
+    @classmethod
+    def setUpClass(cls):
+        ensure_prefix(PREFIX, fresh=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["wineserver", "-k"], env=wine_env(PREFIX))
+
+    def reg_query(self, key):
+        return wine(PREFIX, "reg", "query", key, timeout=120)
+
+    def test_installs_silently_runs_and_uninstalls_without_a_trace(self):
+        installer = package(f"Tintora-{VERSION}-win64-setup.exe")
+        self.assertTrue(run("file", "-b", installer).startswith("PE32+ executable (GUI) x86-64"))
+
+        self.assertEqual(wine(PREFIX, installer, "/S").returncode, 0)
+
+        installed = drive_c(PREFIX, *INSTALL_DIR)
+        self.assertEqual(sorted(os.listdir(installed)), ["LICENSE.txt", "README.txt", "Tintora.exe", "Uninstall.exe"])
+
+        with open(drive_c(PREFIX, *SHORTCUT), "rb") as f:
+            shortcut = f.read()
+        self.assertTrue(b"Tintora.exe" in shortcut or "Tintora.exe".encode("utf-16-le") in shortcut)
+
+        entry = self.reg_query(UNINSTALL_KEY).stdout
+        self.assertRegex(entry, r"DisplayName\s+REG_SZ\s+Tintora\s")
+        self.assertRegex(entry, rf"DisplayVersion\s+REG_SZ\s+{VERSION}\s")
+        self.assertRegex(entry, r"Publisher\s+REG_SZ\s+Kestravo\s")
+        self.assertIn(r"C:\Program Files\Tintora\Uninstall.exe", entry)
+
+        # the installed program, as the shortcut starts it
+        process, window = start_tintora(PREFIX, r"C:\Program Files\Tintora\Tintora.exe", wait_for)
+        try:
+            time.sleep(1)
+            self.assertEqual(client_geometry(window)[2:], (1200, 740))
+            run("wmctrl", "-i", "-c", hex(window))
+            self.assertEqual(process.wait(timeout=30), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+
+        self.assertEqual(wine(PREFIX, r"C:\Program Files\Tintora\Uninstall.exe", "/S").returncode, 0)
+        # the uninstaller runs on from a copy of itself; wine() waited for it
+        self.assertTrue(wait_for(lambda: not os.path.exists(installed), timeout=30),
+                        f"left behind: {os.listdir(installed) if os.path.exists(installed) else ''}")
+        self.assertFalse(os.path.exists(os.path.dirname(drive_c(PREFIX, *SHORTCUT))))
+        self.assertNotEqual(self.reg_query(UNINSTALL_KEY).returncode, 0)
+
+        leftovers = subprocess.run(["find", drive_c(PREFIX), "-iname", "tintora*"],
+                                   capture_output=True, text=True).stdout.split("\n")
+        self.assertEqual([f for f in leftovers if f], [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,55 @@
+"""Runs Windows programs under Wine on the test display."""
+
+import os
+import shutil
+import subprocess
+
+
+def wine_env(prefix):
+    return dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+
+
+def ensure_prefix(prefix, fresh=False):
+    """A Wine prefix, created once (or anew with `fresh`); creating one takes a while."""
+    if fresh and os.path.exists(prefix):
+        subprocess.run(["wineserver", "-k"], env=wine_env(prefix), capture_output=True)
+        shutil.rmtree(prefix)
+    if not os.path.exists(os.path.join(prefix, "system.reg")):
+        subprocess.run(["wineboot", "-i"], env=wine_env(prefix), check=True, capture_output=True, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=wine_env(prefix), check=True, timeout=300)
+
+
+def wine(prefix, *args, timeout=300):
+    """Runs a Windows program to its end, and waits for every process it started."""
+    result = subprocess.run(["wine", *args], env=wine_env(prefix), capture_output=True, text=True, timeout=timeout)
+    subprocess.run(["wineserver", "-w"], env=wine_env(prefix), timeout=timeout)
+    return result
+
+
+def drive_c(prefix, *parts):
+    return os.path.join(prefix, "drive_c", *parts)
+
+
+def tintora_windows():
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tintora$"],
+                         capture_output=True, text=True).stdout
+    return [int(w) for w in out.split()]
+
+
+def start_tintora(prefix, exe, wait_for):
+    """Starts a Tintora.exe; returns its process and its one window (no prompt came first)."""
+    before = set(tintora_windows())
+    process = subprocess.Popen(["wine", exe], env=wine_env(prefix),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    windows = wait_for(lambda: [w for w in tintora_windows() if w not in before], timeout=60)
+    if len(windows or []) != 1:
+        process.kill()
+        raise AssertionError(f"expected one window titled Tintora, and no prompt; got {windows}")
+    return process, windows[0]
+
+
+def client_geometry(window):
+    """(x, y, width, height) of a window's client area on the screen."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, check=True).stdout
+    field = lambda key: int(out.split(key + ":")[1].split()[0])
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))

@@ -1,6 +1,7 @@
 #include "app/TintoraApplication.h"
 #include "app/MainWindow.h"
 #include "app/DisplayCheck.h"
+#include "app/SignalRouter.h"
 
 #include "BuildInfo.h"
 
@@ -11,6 +12,7 @@ TintoraApplication::TintoraApplication() = default;
 TintoraApplication::~TintoraApplication()
 {
     mainWindow.reset();
+    signalRouter.reset();
 }
 
 const juce::String TintoraApplication::getApplicationName()     { return BuildInfo::productName; }
@@ -29,6 +31,9 @@ void TintoraApplication::initialise (const juce::String&)
         return;
     }
 
+    // A logout or `kill` ends the program the way the close button does.
+    signalRouter = std::make_unique<SignalRouter> ([this] { systemRequestedQuit(); });
+
     // The command line is deliberately ignored: the window is always the same.
     mainWindow.reset (new MainWindow (getApplicationName()));
 }
@@ -36,6 +41,7 @@ void TintoraApplication::initialise (const juce::String&)
 void TintoraApplication::shutdown()
 {
     mainWindow = nullptr;
+    signalRouter = nullptr;
 }
 
 void TintoraApplication::anotherInstanceStarted (const juce::String&)
@@ -44,5 +50,7 @@ void TintoraApplication::anotherInstanceStarted (const juce::String&)
 
 void TintoraApplication::systemRequestedQuit()
 {
+    // An open drop-down list goes first, so nothing is left waiting on it.
+    juce::PopupMenu::dismissAllActiveMenus();
     quit();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class SignalRouter;
+
 // The application object: creates the one window at start-up and destroys it
 // at shut-down.
 class TintoraApplication : public juce::JUCEApplication
@@ -23,6 +25,7 @@ public:
     class MainWindow;
 
 private:
+    std::unique_ptr<SignalRouter> signalRouter;
     std::unique_ptr<MainWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TintoraApplication)

@@ -102,6 +102,19 @@ class InstallTreeTests(unittest.TestCase):
         self.assertIn("Source: tintora\n", parsed.stdout)
         self.assertIn("Version: 1.0.0\n", parsed.stdout)
 
+    @unittest.skipUnless(os.environ.get("TINTORA_BUILD_TYPE") == "Release", "only release builds are hardened")
+    def test_installed_program_carries_debians_hardening(self):
+        # Control-flow protection is compiled in (-fcf-protection), but the
+        # linker only marks a program with it when every object has it, and
+        # Debian 12's own start files (crt1.o, crti.o) do not: no program
+        # built on it passes that one check, /usr/bin/ls included.
+        result = run("hardening-check", "--nocfprotection", self.path("bin/tintora"))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for feature in ("Position Independent Executable: yes", "Stack protected: yes",
+                        "Fortify Source functions: yes", "Read-only relocations: yes",
+                        "Immediate binding: yes", "Stack clash protection: yes"):
+            self.assertIn(feature, result.stdout)
+
     def test_icons_are_square_pictures_of_each_size_under_the_app_id(self):
         for size in ICON_SIZES:
             with self.subTest(size=size):

@@ -72,7 +72,7 @@ def difference(a, b, tolerance=0):
 class Tintora:
     """One running copy of the program and its main window."""
 
-    def __init__(self, args=(), env=None, app=None):
+    def __init__(self, args=(), env=None, app=None, settle=True):
         self.process = subprocess.Popen([app or APP, *args], env=env or os.environ.copy(),
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         windows = wait_for(lambda: visible_windows(self.process.pid))
@@ -80,9 +80,10 @@ class Tintora:
             self.kill()
             raise AssertionError("Tintora showed no window: " + self.process.stderr.read().decode(errors="replace"))
         self.window = windows[0]
-        # let the window manager finish framing and the first paint land
-        wait_for(lambda: self.frame() is not None, timeout=5)
-        time.sleep(0.5)
+        if settle:
+            # let the window manager finish framing and the first paint land
+            wait_for(lambda: self.frame() is not None, timeout=5)
+            time.sleep(0.5)
 
     def __enter__(self):
         return self

@@ -39,6 +39,15 @@ class WindowsExecutableTests(unittest.TestCase):
         for name, bit in (("high-entropy VA", 0x20), ("ASLR", 0x40), ("NX", 0x100)):
             self.assertTrue(flags & bit, name)
 
+    def test_carries_the_stack_protector_and_fortified_calls(self):
+        # The program is stripped, so libssp (linked statically) shows by its
+        # own reports: one for a smashed stack canary, one for a failed
+        # _FORTIFY_SOURCE check.
+        with open(EXE, "rb") as f:
+            data = f.read()
+        self.assertIn(b"*** stack smashing detected ***", data)
+        self.assertIn(b"*** buffer overflow detected ***", data)
+
     def test_imports_only_windows_own_dlls(self):
         imported = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
         self.assertEqual(imported - SYSTEM_DLLS, set())

@@ -1,0 +1,21 @@
+# Optimised builds carry the hardening Debian gives its own packages
+# (dpkg-buildflags with hardening=+all): stack protector, fortified libc
+# calls, control-flow protection, a read-only GOT bound at start (full RELRO)
+# and a position-independent executable. Applies to every target configured
+# after this, JUCE included, whether or not a preset is used. Debug builds
+# (and the sanitizer build, which is one) stay as they are.
+include (CheckPIESupported)
+check_pie_supported()
+set (CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+set (_tintoraOptimised "$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>")
+
+if (WIN32)
+    # MinGW-w64: the stack protector comes from libssp, linked statically with
+    # the rest, so the program still imports nothing but Windows' own DLLs.
+    add_compile_options ("$<${_tintoraOptimised}:-fstack-protector-strong;-D_FORTIFY_SOURCE=2>")
+    add_link_options ("$<${_tintoraOptimised}:-fstack-protector-strong>")
+else()
+    add_compile_options ("$<${_tintoraOptimised}:-fstack-protector-strong;-fstack-clash-protection;-D_FORTIFY_SOURCE=2;-fcf-protection>")
+    add_link_options ("$<${_tintoraOptimised}:LINKER:-z,relro;LINKER:-z,now>")
+endif()

@@ -42,6 +42,17 @@ void TintoraApplication::MainWindow::closeButtonPressed()
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
 
+bool TintoraApplication::MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    // After a click on the chart the window itself holds the focus; keys the
+    // chart answers (copying) reach it from here too.
+    if (auto* content = getContentComponent())
+        if (content->keyPressed (key))
+            return true;
+
+    return DocumentWindow::keyPressed (key);
+}
+
 void TintoraApplication::MainWindow::moved()
 {
     DocumentWindow::moved();

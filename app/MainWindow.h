@@ -13,6 +13,8 @@ public:
     static constexpr int contentWidth  = 1200;
     static constexpr int contentHeight = 740;
 
+    bool keyPressed (const juce::KeyPress& key) override;
+
     void moved() override;
     void resized() override;
     int getDesktopWindowStyleFlags() const override;

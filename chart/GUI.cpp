@@ -1,6 +1,8 @@
 #include "chart/GUI.h"
 #include "chart/ChartImage.h"
 #include "chart/ColourCatalogue.h"
+#include "chart/CopyFormats.h"
+#include "chart/SwatchLocator.h"
 
 #include "BinaryData.h"
 #include "BuildInfo.h"
@@ -60,4 +62,73 @@ void GUI::resized()
 
 void GUI::comboBoxChanged (juce::ComboBox*)
 {
+}
+
+//==============================================================================
+int GUI::selectSwatchAt (juce::Point<int> point)
+{
+    const auto id = SwatchLocator::idAt (point);
+
+    if (id != 0)
+        comboBox->setSelectedId (id);
+
+    return id;
+}
+
+bool GUI::copySelectionAsCode()
+{
+    if (const auto* swatch = SwatchLocator::find (comboBox->getSelectedId()))
+    {
+        juce::SystemClipboard::copyTextToClipboard (CopyFormats::asCode (*swatch));
+        return true;
+    }
+
+    return false;
+}
+
+void GUI::mouseDown (const juce::MouseEvent& event)
+{
+    const auto id = selectSwatchAt (event.getPosition());
+
+    if (id != 0 && event.mods.isPopupMenu())
+        showCopyMenu (id);
+}
+
+void GUI::mouseMove (const juce::MouseEvent& event)
+{
+    setMouseCursor (SwatchLocator::idAt (event.getPosition()) != 0 ? juce::MouseCursor::PointingHandCursor
+                                                                     : juce::MouseCursor::NormalCursor);
+}
+
+bool GUI::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0))
+    {
+        copySelectionAsCode();
+        return true;
+    }
+
+    return false;
+}
+
+void GUI::showCopyMenu (int id)
+{
+    const auto* swatch = SwatchLocator::find (id);
+    jassert (swatch != nullptr);
+
+    const auto texts = CopyFormats::all (*swatch);
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&comboLookAndFeel);
+
+    for (int i = 0; i < texts.size(); ++i)
+        menu.addItem (i + 1, texts[i]);
+
+    // Opens at the pointer, like any context menu
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1)
+                                                                          + juce::Desktop::getMousePosition()),
+                        [texts] (int result)
+                        {
+                            if (result > 0)
+                                juce::SystemClipboard::copyTextToClipboard (texts[result - 1]);
+                        });
 }

@@ -5,6 +5,10 @@
 // The window's content: the chart picture, the drop-down naming every swatch
 // and the author link. Everything is built and placed once, in the
 // constructor; nothing moves afterwards.
+//
+// A click on a swatch selects its entry in the drop-down; a right click also
+// offers its name and value for the clipboard, and Ctrl+C copies the
+// selected entry as code.
 class GUI : public juce::Component,
             public juce::ComboBox::Listener
 {
@@ -22,9 +26,22 @@ public:
 
     void comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged) override;
 
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Selects the entry of the swatch under `point` as if it had been picked
+    // from the list; returns its ID, or 0 (and changes nothing) elsewhere.
+    int selectSwatchAt (juce::Point<int> point);
+
+    // Puts the selected entry on the clipboard as code; false with none selected.
+    bool copySelectionAsCode();
+
     const juce::Image& getChartImage() const noexcept { return chartImage; }
 
 private:
+    void showCopyMenu (int id);
+
     std::unique_ptr<juce::ComboBox> comboBox;
     std::unique_ptr<juce::HyperlinkButton> hyperlinkButton;
     juce::Image chartImage;

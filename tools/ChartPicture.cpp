@@ -1,5 +1,5 @@
 #include "ChartPicture.h"
-#include "ChartLayout.h"
+#include "chart/ChartLayout.h"
 
 #include "chart/ColourCatalogue.h"
 

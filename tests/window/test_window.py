@@ -143,6 +143,39 @@ class DropDownTests(unittest.TestCase):
             run("xdotool", "key", "Escape")
 
 
+class SwatchTests(unittest.TestCase):
+    C10 = (459, 213)        # the centre of swatch C 10, dodgerblue, entry 46
+
+    def clipboard(self):
+        return run("xclip", "-o", "-selection", "clipboard", check=False)
+
+    def test_click_selects_the_swatchs_entry_and_copies_it(self):
+        with Tintora() as app:
+            app.click(*self.C10)
+            time.sleep(0.3)
+            shot = app.content_shot()
+            save(shot, "swatch-selected.png")
+            shown = combo_text_area(shot)
+            self.assertEqual(difference(shown, combo_text_area(render_reference(46)), 4), 0)
+
+            run("xdotool", "key", "ctrl+c")
+            self.assertTrue(wait_for(lambda: self.clipboard() == "juce::Colours::dodgerblue", timeout=5),
+                            self.clipboard())
+
+            # the right-click menu's fourth item: the web colour
+            run("xdotool", "click", "3")
+            self.assertTrue(wait_for(lambda: len(visible_windows(app.process.pid)) > 1, timeout=5),
+                            "no menu opened")
+            time.sleep(0.3)
+            save(app.content_shot(), "swatch-menu.png")
+            # off the menu, the keys count from its first item
+            app.move_to(200, 600)
+            time.sleep(0.3)
+            run("xdotool", "key", "--delay", "50", "Down", "Down", "Down", "Down", "Return")
+            self.assertTrue(wait_for(lambda: self.clipboard() == "#1e90ff", timeout=5), self.clipboard())
+            self.assertEqual(app.close(), 0)
+
+
 class LinkTests(unittest.TestCase):
     def test_click_hands_the_configured_url_to_the_system_opener(self):
         expected = os.environ["TINTORA_AUTHOR_URL"]

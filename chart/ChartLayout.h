@@ -2,8 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// Where everything sits on the 1200 x 700 chart picture. Ranges are inclusive
-// pixel coordinates.
+// Where everything sits on the 1200 x 700 chart picture, in the chart
+// component's own coordinates (the picture is drawn 1:1 at its origin).
+// The picture tool draws from it and the component finds swatches with it.
+// Ranges are inclusive pixel coordinates.
 namespace ChartLayout
 {
     constexpr int width = 1200, height = 700;

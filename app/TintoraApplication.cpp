@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/DisplayCheck.h"
 #include "app/SignalRouter.h"
+#include "chart/GUI.h"
 
 #include "BuildInfo.h"
 
@@ -30,6 +31,9 @@ void TintoraApplication::initialise (const juce::String&)
         quit();
         return;
     }
+
+    // The chart is decoded on another thread while the window is set up.
+    GUI::startLoadingChart();
 
     // A logout or `kill` ends the program the way the close button does.
     signalRouter = std::make_unique<SignalRouter> ([this] { systemRequestedQuit(); });

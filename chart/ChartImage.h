@@ -8,4 +8,15 @@ namespace ChartImage
     // every component showing the same bytes shares one decoded image. Bytes
     // that don't decode give a null image.
     juce::Image load (const void* data, size_t size);
+
+    // Starts decoding `data` on another thread, so that the start-up work
+    // before the chart component exists overlaps with it; load() with the
+    // same bytes then takes the result (on the message thread, where the
+    // image cache is filled). At most one preload is pending at a time.
+    void preload (const void* data, size_t size);
+
+    // The key JUCE's image cache files images from memory under: the data's
+    // address. The decoded picture is stored under it so that getFromMemory
+    // finds it instead of decoding again; a test holds JUCE to it.
+    juce::int64 cacheKeyFor (const void* data);
 }

@@ -4,6 +4,10 @@
 #include "chart/CopyFormats.h"
 #include "chart/SwatchLocator.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include "chart/EmbeddedTypeface.h"
+#endif
+
 #include "BinaryData.h"
 #include "BuildInfo.h"
 
@@ -14,6 +18,13 @@ GUI::GUI()
 
 GUI::GUI (const void* chartData, size_t chartDataSize)
 {
+   #if JUCE_LINUX || JUCE_BSD
+    // All text in the embedded typeface: the window's default look (the link,
+    // the tooltip) and the drop-down's, which its list inherits.
+    EmbeddedTypeface::useFor (juce::LookAndFeel::getDefaultLookAndFeel());
+    EmbeddedTypeface::useFor (comboLookAndFeel);
+   #endif
+
     comboBox.reset (new juce::ComboBox ("new combo box"));
     addAndMakeVisible (comboBox.get());
     comboBox->setEditableText (false);
@@ -39,6 +50,11 @@ GUI::GUI (const void* chartData, size_t chartDataSize)
     chartImage = ChartImage::load (chartData, chartDataSize);
 
     setSize (1200, 700);
+}
+
+void GUI::startLoadingChart()
+{
+    ChartImage::preload (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
 }
 
 GUI::~GUI()

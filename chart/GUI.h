@@ -21,6 +21,11 @@ public:
 
     ~GUI() override;
 
+    // Starts decoding the embedded chart in the background, for a GUI made a
+    // little later (a faster first frame: the decode overlaps the window's
+    // own set-up).
+    static void startLoadingChart();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -21,8 +21,8 @@ namespace
         return s.str();
     }
 
-    // Areas whose pixels depend on the font the tool found: the numbers, the
-    // row letters, the emblem's word and the title.
+    // Areas that hold lettering: the numbers, the row letters, the emblem's
+    // word and the title.
     bool isLettering (int x, int y)
     {
         for (const auto& r : rows)
@@ -179,7 +179,7 @@ TEST_F (CommittedChart, IsWhatTheToolDrawsFromTodaysCatalogue)
 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (! isLettering (x, y) && drawn.argbAt (x, y) != image.argbAt (x, y) && ++wrong <= 5)
+            if (drawn.argbAt (x, y) != image.argbAt (x, y) && ++wrong <= 5)
                 ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (image.argbAt (x, y))
                               << ", drawn " << hex (drawn.argbAt (x, y)) << " - run scripts/regenerate-pictures";
 
@@ -187,10 +187,9 @@ TEST_F (CommittedChart, IsWhatTheToolDrawsFromTodaysCatalogue)
 }
 
 //==============================================================================
-// The icon theme's pictures: each size drawn on its own by the tool. The
-// letter's pixels depend on the font found, so only the gradient around it
-// (the outer fifth on every side, which the letter never reaches) is
-// compared; a picture scaled from another size would not match there.
+// The icon theme's pictures: each size drawn on its own by the tool, in the
+// embedded typeface, so every pixel is reproducible; a picture scaled from
+// another size would not match.
 TEST (CommittedIcons, AreWhatTheToolDrawsAtEachSize)
 {
     for (const int size : { TINTORA_ICON_SIZES })
@@ -205,13 +204,11 @@ TEST (CommittedIcons, AreWhatTheToolDrawsAtEachSize)
         ASSERT_EQ (header.height, (std::uint32_t) size);
 
         const auto drawn = drawIconPicture (size);
-        const auto margin = size / 5;
         int wrong = 0;
 
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                if ((x < margin || x >= size - margin || y < margin || y >= size - margin)
-                     && drawn.argbAt (x, y) != committed.argbAt (x, y) && ++wrong <= 3)
+                if (drawn.argbAt (x, y) != committed.argbAt (x, y) && ++wrong <= 3)
                     ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (committed.argbAt (x, y))
                                   << ", drawn " << hex (drawn.argbAt (x, y)) << " - run scripts/regenerate-pictures";
 

@@ -1,4 +1,5 @@
 #include "chart/ChartLayout.h"
+#include "chart/ChartImage.h"
 #include "chart/ColourCatalogue.h"
 #include "chart/GUI.h"
 
@@ -134,4 +135,20 @@ TEST (PaintedChart, PictureIsDecodedOnceAndShared)
     EXPECT_EQ (first.getChartImage().getWidth(), 1200);
     EXPECT_EQ (first.getChartImage().getHeight(), 700);
     EXPECT_EQ (first.getChartImage().getPixelData(), second.getChartImage().getPixelData());
+}
+
+// The chart is decoded by our own safe decoder and left in JUCE's image cache
+// under the key JUCE itself looks bytes in memory up by. Should JUCE ever key
+// them otherwise, getFromMemory would decode every chart again, with its own
+// reader, which crashes on damaged data. Bytes that are no picture at all
+// show which happened: found under our key, or not decodable.
+TEST (PaintedChart, ImageCacheFindsBytesInMemoryUnderOurKey)
+{
+    static const char notAPicture[] = "no picture, only a marker's key";
+    const juce::Image marker (juce::Image::ARGB, 3, 3, true);
+    juce::ImageCache::addImageToCache (marker, ChartImage::cacheKeyFor (notAPicture));
+
+    const auto found = juce::ImageCache::getFromMemory (notAPicture, (int) sizeof (notAPicture));
+    ASSERT_TRUE (found.isValid()) << "JUCE no longer looks images from memory up by their address";
+    EXPECT_EQ (found.getPixelData(), marker.getPixelData());
 }

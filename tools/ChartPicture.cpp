@@ -2,6 +2,7 @@
 #include "chart/ChartLayout.h"
 
 #include "chart/ColourCatalogue.h"
+#include "chart/EmbeddedTypeface.h"
 
 #include "BuildInfo.h"
 
@@ -11,7 +12,9 @@ namespace
 
     juce::Font labelFont (float height)
     {
-        return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::bold);
+        // The program's own embedded typeface: the picture comes out the same
+        // on every machine, whatever fonts it has.
+        return juce::Font (EmbeddedTypeface::bold()).withHeight (height);
     }
 
     void drawRegions (juce::Graphics& g)

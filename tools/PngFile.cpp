@@ -2,87 +2,72 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include <fstream>
 
-namespace
-{
-    struct FileCloser { void operator() (FILE* f) const { if (f != nullptr) std::fclose (f); } };
-    using FilePtr = std::unique_ptr<FILE, FileCloser>;
-}
+// libpng's simplified API: it handles its own errors (no setjmp here) and
+// frees everything it allocated, also when a file is damaged.
 
 bool writePng (const std::string& path, const RgbaImage& image)
 {
-    FilePtr file (std::fopen (path.c_str(), "wb"));
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = (png_uint_32) image.width;
+    png.height = (png_uint_32) image.height;
+    png.format = PNG_FORMAT_RGBA;
 
-    if (file == nullptr)
-        return false;
+    // Not interlaced, 8 bits per channel, straight alpha: exactly the pixels given
+    const auto ok = png_image_write_to_file (&png, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
+    png_image_free (&png);
+    return ok;
+}
 
-    auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    auto* info = png_create_info_struct (png);
-
-    if (setjmp (png_jmpbuf (png)))
+namespace
+{
+    // The header fields the simplified API does not report, from the IHDR
+    // chunk, which a PNG file must start with.
+    bool readHeader (const std::string& path, PngHeader& header)
     {
-        png_destroy_write_struct (&png, &info);
-        return false;
+        unsigned char bytes[29] {};
+        std::ifstream file (path, std::ios::binary);
+
+        if (! file.read (reinterpret_cast<char*> (bytes), sizeof (bytes))
+             || png_sig_cmp (bytes, 0, 8) != 0
+             || std::string (reinterpret_cast<const char*> (bytes + 12), 4) != "IHDR")
+            return false;
+
+        const auto be32 = [&] (int at) { return (std::uint32_t) bytes[at] << 24 | (std::uint32_t) bytes[at + 1] << 16
+                                                 | (std::uint32_t) bytes[at + 2] << 8 | bytes[at + 3]; };
+        header.width = be32 (16);
+        header.height = be32 (20);
+        header.bitDepth = bytes[24];
+        header.colourType = bytes[25];
+        header.interlace = bytes[28];
+        return true;
     }
-
-    png_init_io (png, file.get());
-    png_set_IHDR (png, info, (png_uint_32) image.width, (png_uint_32) image.height, 8,
-                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info (png, info);
-
-    for (int y = 0; y < image.height; ++y)
-        png_write_row (png, image.pixels.data() + (size_t) y * (size_t) image.width * 4);
-
-    png_write_end (png, nullptr);
-    png_destroy_write_struct (&png, &info);
-    return true;
 }
 
 bool readPng (const std::string& path, RgbaImage& image, PngHeader& header)
 {
-    FilePtr file (std::fopen (path.c_str(), "rb"));
-
-    if (file == nullptr)
+    if (! readHeader (path, header))
         return false;
 
-    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    auto* info = png_create_info_struct (png);
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
 
-    if (setjmp (png_jmpbuf (png)))
+    if (png_image_begin_read_from_file (&png, path.c_str()) == 0)
+        return false;
+
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels (PNG_IMAGE_SIZE (png));
+
+    if (png_image_finish_read (&png, nullptr, pixels.data(), 0, nullptr) == 0)
     {
-        png_destroy_read_struct (&png, &info, nullptr);
+        png_image_free (&png);
         return false;
     }
 
-    png_init_io (png, file.get());
-    png_read_info (png, info);
-
-    header.width = png_get_image_width (png, info);
-    header.height = png_get_image_height (png, info);
-    header.bitDepth = png_get_bit_depth (png, info);
-    header.colourType = png_get_color_type (png, info);
-    header.interlace = png_get_interlace_type (png, info);
-
-    png_set_expand (png);
-    png_set_strip_16 (png);
-    png_set_gray_to_rgb (png);
-    png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling (png);
-    png_read_update_info (png, info);
-
-    image.width = (int) header.width;
-    image.height = (int) header.height;
-    image.pixels.assign ((size_t) image.width * (size_t) image.height * 4, 0);
-
-    std::vector<png_bytep> rows ((size_t) image.height);
-
-    for (int y = 0; y < image.height; ++y)
-        rows[(size_t) y] = image.pixels.data() + (size_t) y * (size_t) image.width * 4;
-
-    png_read_image (png, rows.data());
-    png_read_end (png, nullptr);
-    png_destroy_read_struct (&png, &info, nullptr);
+    image.width = (int) png.width;
+    image.height = (int) png.height;
+    image.pixels = std::move (pixels);
     return true;
 }

@@ -1,6 +1,7 @@
 """The real Tintora window under a real window manager."""
 
 import os
+import re
 import signal
 import stat
 import subprocess
@@ -174,6 +175,39 @@ class SwatchTests(unittest.TestCase):
             run("xdotool", "key", "--delay", "50", "Down", "Down", "Down", "Down", "Return")
             self.assertTrue(wait_for(lambda: self.clipboard() == "#1e90ff", timeout=5), self.clipboard())
             self.assertEqual(app.close(), 0)
+
+
+class FontTests(unittest.TestCase):
+    """The text comes from the typeface inside the program, not the machine's fonts."""
+
+    def test_draws_all_its_text_with_no_fonts_on_the_machine(self):
+        with tempfile.TemporaryDirectory() as no_fonts:
+            with Tintora(env=dict(os.environ, JUCE_FONT_PATH=no_fonts)) as app:
+                shot = app.content_shot()
+                save(shot, "no-fonts.png")
+                self.assertEqual(difference(shot, render_reference()), 0)
+                self.assertEqual(app.close(), 0)
+
+    def test_opens_no_font_file(self):
+        with tempfile.NamedTemporaryFile(suffix=".strace") as trace:
+            process = subprocess.Popen(["strace", "-f", "-qq", "-e", "trace=open,openat", "-o", trace.name, APP],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                window = wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--name", "^Tintora$",
+                                              check=False).split(), timeout=30)
+                self.assertTrue(window, "no window")
+                time.sleep(1.0)             # well past the first frame
+                run("wmctrl", "-i", "-c", hex(int(window[0])))
+                self.assertEqual(process.wait(timeout=15), 0)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+
+            with open(trace.name) as f:
+                opened = [line for line in f if "open" in line]
+            fonts = [line for line in opened if re.search(r'\.(ttf|otf|pfb|pcf)(\.gz)?"', line, re.I)]
+            self.assertGreater(len(opened), 10, "strace saw nothing")
+            self.assertEqual(fonts, [])
 
 
 class LinkTests(unittest.TestCase):

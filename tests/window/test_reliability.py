@@ -162,7 +162,10 @@ class SoakTests(unittest.TestCase):
                 self.assertIsNone(app.process.poll(), "Tintora died")
                 grown = self.resident_with_the_list_closed(app) - rss_at_5s
                 print(f"{actions} actions in {self.DURATION:.0f} s; RSS grew by {grown} KiB after 5 s", flush=True)
-                self.assertLessEqual(grown, 1024)
+                # AddressSanitizer holds freed memory back on purpose (its
+                # quarantine, to catch use after free), so there RSS only grows.
+                if not os.environ.get("TINTORA_SANITIZED"):
+                    self.assertLessEqual(grown, 1024)
                 self.assertTrue(wait_for(lambda: not zombies(app.process.pid), timeout=5))
 
                 run("xdotool", "key", "Escape")

@@ -190,8 +190,11 @@ class FontTests(unittest.TestCase):
 
     def test_opens_no_font_file(self):
         with tempfile.NamedTemporaryFile(suffix=".strace") as trace:
+            # LeakSanitizer cannot run under a tracer; the sanitizer build's
+            # leak check is left to the other tests.
+            env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
             process = subprocess.Popen(["strace", "-f", "-qq", "-e", "trace=open,openat", "-o", trace.name, APP],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
             try:
                 window = wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--name", "^Tintora$",
                                               check=False).split(), timeout=30)
@@ -289,7 +292,8 @@ class NoDisplayTests(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, f"{signal.Signals(-result.returncode).name} "
                                  if result.returncode < 0 else result.stderr)
                 self.assertEqual(result.stdout, "")
-                lines = result.stderr.splitlines()
+                # (debug builds also print JUCE's version banner)
+                lines = [line for line in result.stderr.splitlines() if not re.match(r"JUCE v\d", line)]
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn(detail, lines[0])
                 self.assertIn("needs a graphical session", lines[0])

@@ -37,6 +37,21 @@ namespace
         return logoArea.contains (x, y) || titleArea.contains (x, y);
     }
 
+    // Counts the pixels where a committed picture differs from what the tool
+    // draws now, naming the first few.
+    int pixelsNotAsDrawn (const RgbaImage& committed, const RgbaImage& drawn)
+    {
+        int wrong = 0;
+
+        for (int y = 0; y < committed.height; ++y)
+            for (int x = 0; x < committed.width; ++x)
+                if (drawn.argbAt (x, y) != committed.argbAt (x, y) && ++wrong <= 5)
+                    ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (committed.argbAt (x, y))
+                                  << ", drawn " << hex (drawn.argbAt (x, y)) << " - run scripts/regenerate-pictures";
+
+        return wrong;
+    }
+
     bool isInSwatchArea (int x, int y)
     {
         for (const auto& r : rows)
@@ -174,16 +189,7 @@ TEST_F (CommittedChart, IsWhatTheToolDrawsFromTodaysCatalogue)
     const auto drawn = drawChartPicture();
     ASSERT_EQ (drawn.width, image.width);
     ASSERT_EQ (drawn.height, image.height);
-
-    int wrong = 0;
-
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (drawn.argbAt (x, y) != image.argbAt (x, y) && ++wrong <= 5)
-                ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (image.argbAt (x, y))
-                              << ", drawn " << hex (drawn.argbAt (x, y)) << " - run scripts/regenerate-pictures";
-
-    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (pixelsNotAsDrawn (image, drawn), 0);
 }
 
 //==============================================================================
@@ -203,15 +209,6 @@ TEST (CommittedIcons, AreWhatTheToolDrawsAtEachSize)
         ASSERT_EQ (header.width, (std::uint32_t) size);
         ASSERT_EQ (header.height, (std::uint32_t) size);
 
-        const auto drawn = drawIconPicture (size);
-        int wrong = 0;
-
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                if (drawn.argbAt (x, y) != committed.argbAt (x, y) && ++wrong <= 3)
-                    ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (committed.argbAt (x, y))
-                                  << ", drawn " << hex (drawn.argbAt (x, y)) << " - run scripts/regenerate-pictures";
-
-        EXPECT_EQ (wrong, 0);
+        EXPECT_EQ (pixelsNotAsDrawn (committed, drawIconPicture (size)), 0);
     }
 }

@@ -3,20 +3,12 @@
 
 #include "BuildInfo.h"
 
+#include "ChildLookup.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-    template <typename ChildType>
-    ChildType* findChild (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-            if (auto* c = dynamic_cast<ChildType*> (child))
-                return c;
-
-        return nullptr;
-    }
-
     struct ChartComponent : public testing::Test
     {
         GUI gui;

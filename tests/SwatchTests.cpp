@@ -4,6 +4,8 @@
 #include "chart/SwatchLocator.h"
 #include "PngFile.h"
 
+#include "ChildLookup.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -29,15 +31,6 @@ namespace
                  &c, &c, now, p.toFloat(), now, 1, false };
     }
 
-    template <typename ChildType>
-    ChildType* findChild (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-            if (auto* c = dynamic_cast<ChildType*> (child))
-                return c;
-
-        return nullptr;
-    }
 }
 
 // Every swatch, from the catalogue and the layout: its centre and its four

@@ -22,10 +22,6 @@ bool TintoraApplication::moreThanOneInstanceAllowed()           { return true; }
 
 void TintoraApplication::initialise (const juce::String&)
 {
-    // The chart is decoded on another thread while JUCE sets up its desktop
-    // (which takes longer) and the window.
-    GUI::startLoadingChart();
-
     // Without a screen there is nothing to show: say so plainly and leave
     // through the normal quit path instead of failing inside the window code.
     if (const auto problem = DisplayCheck::describeMissingDisplay(); problem.isNotEmpty())
@@ -35,6 +31,9 @@ void TintoraApplication::initialise (const juce::String&)
         quit();
         return;
     }
+
+    // The chart is decoded on another thread while the window is set up.
+    GUI::startLoadingChart();
 
     // A logout or `kill` ends the program the way the close button does.
     signalRouter = std::make_unique<SignalRouter> ([this] { systemRequestedQuit(); });

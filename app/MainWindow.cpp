@@ -1,5 +1,4 @@
 #include "app/MainWindow.h"
-#include "app/FixedContentSize.h"
 #include "chart/GUI.h"
 #include "chart/ChartImage.h"
 
@@ -12,19 +11,17 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
                       DocumentWindow::allButtons,
                       true)
 {
-    // Must be in place before the limits are set below, or they would
-    // already shrink the content by the frame.
-    setPositioner (new FixedContentSize (*this, contentWidth, contentHeight));
-
     setUsingNativeTitleBar (true);
     setContentOwned (new GUI(), true);
 
     setResizable (true, true);
     setResizeLimits (contentWidth, contentHeight, contentWidth, contentHeight);
 
-    // Where the frame is known at creation (Windows) the limits are corrected
-    // before the window is ever shown.
-    keepContentSize();
+    // JUCE applies those limits to the frame as well as the content; from
+    // here on the geometry holds the content's size instead, and places the
+    // window whole in the user area (see WindowGeometry).
+    setConstrainer (&geometry);
+    geometry.place();
 
    #if JUCE_LINUX || JUCE_BSD
     // Windows shows the icon from the program's resources; an X11 window
@@ -33,7 +30,6 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
         peer->setIcon (ChartImage::load (BinaryData::tintora64_png, (size_t) BinaryData::tintora64_pngSize));
    #endif
 
-    centreWithSize (getWidth(), getHeight());
     setVisible (true);
 }
 
@@ -44,8 +40,8 @@ void TintoraApplication::MainWindow::closeButtonPressed()
 
 bool TintoraApplication::MainWindow::keyPressed (const juce::KeyPress& key)
 {
-    // After a click on the chart the window itself holds the focus; keys the
-    // chart answers (copying) reach it from here too.
+    // Keys the chart answers (copying) reach it from here too, whatever
+    // inside the window has the focus.
     if (auto* content = getContentComponent())
         if (content->keyPressed (key))
             return true;
@@ -53,38 +49,34 @@ bool TintoraApplication::MainWindow::keyPressed (const juce::KeyPress& key)
     return DocumentWindow::keyPressed (key);
 }
 
+void TintoraApplication::MainWindow::focusGained (FocusChangeType cause)
+{
+    // When the window becomes active JUCE focuses the window itself; the
+    // user expects the drop-down (the first control) to take the keys.
+    if (auto* content = getContentComponent())
+        content->grabKeyboardFocus();
+    else
+        DocumentWindow::focusGained (cause);
+}
+
 void TintoraApplication::MainWindow::moved()
 {
     DocumentWindow::moved();
-    keepContentSize();
+    geometry.windowChanged();
 }
 
 void TintoraApplication::MainWindow::resized()
 {
     DocumentWindow::resized();
-    keepContentSize();
+    geometry.windowChanged();
 }
 
 int TintoraApplication::MainWindow::getDesktopWindowStyleFlags() const
 {
-    auto style = DocumentWindow::getDesktopWindowStyleFlags();
-
-   #if JUCE_LINUX || JUCE_BSD
-    // For a resizable X11 window JUCE recomputes the window manager's size
-    // hints as "limits minus frame" whenever the window is configured, and the
-    // frame (_NET_FRAME_EXTENTS) can change before the window hears of it, so
-    // right after mapping the manager would sometimes squeeze the content for
-    // a moment. Described as not resizable, the window gets a frame without
-    // resize handles and no such hints; FixedContentSize undoes any resize
-    // that another client still asks for.
-    style &= ~juce::ComponentPeer::windowIsResizable;
-   #endif
-
-    return style;
+    return WindowGeometry::styleFlags (DocumentWindow::getDesktopWindowStyleFlags());
 }
 
-void TintoraApplication::MainWindow::keepContentSize()
+float TintoraApplication::MainWindow::getDesktopScaleFactor() const
 {
-    if (auto* keeper = dynamic_cast<FixedContentSize*> (getPositioner()))
-        keeper->windowChanged();
+    return geometry.getScale() * juce::Desktop::getInstance().getGlobalScaleFactor();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TintoraApplication.h"
+#include "app/WindowGeometry.h"
 
 // The only top-level window: a native frame around a fixed 1200 x 740 chart.
 class TintoraApplication::MainWindow : public juce::DocumentWindow
@@ -14,13 +15,16 @@ public:
     static constexpr int contentHeight = 740;
 
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
 
     void moved() override;
     void resized() override;
     int getDesktopWindowStyleFlags() const override;
+    float getDesktopScaleFactor() const override;
 
 private:
-    void keepContentSize();
+    // Size, placement and fit on small screens
+    WindowGeometry geometry { *this, contentWidth, contentHeight };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

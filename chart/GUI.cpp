@@ -12,11 +12,13 @@
 #include "BuildInfo.h"
 
 GUI::GUI()
-    : GUI (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize)
+    : GUI (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize,
+           BinaryData::chart_bg_2x_png, (size_t) BinaryData::chart_bg_2x_pngSize)
 {
 }
 
-GUI::GUI (const void* chartData, size_t chartDataSize)
+GUI::GUI (const void* chartData, size_t chartDataSize, const void* largeData, size_t largeDataSize)
+    : largeChartData (largeData), largeChartDataSize (largeDataSize)
 {
    #if JUCE_LINUX || JUCE_BSD
     // All text in the embedded typeface: the window's default look (the link,
@@ -50,6 +52,9 @@ GUI::GUI (const void* chartData, size_t chartDataSize)
     chartImage = ChartImage::load (chartData, chartDataSize);
 
     setSize (1200, 700);
+
+    // The link's focus mark follows the keyboard focus
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 void GUI::startLoadingChart()
@@ -59,6 +64,8 @@ void GUI::startLoadingChart()
 
 GUI::~GUI()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     // The drop-down must be gone before the look-and-feel it draws with.
     comboBox = nullptr;
     hyperlinkButton = nullptr;
@@ -69,7 +76,50 @@ void GUI::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0x25cbcbcb));
 
     g.setColour (juce::Colours::black);
-    g.drawImageWithin (chartImage, 0, 0, 1200, 700, juce::RectanglePlacement::centred, false);
+    g.drawImageWithin (getChartImageFor (g.getInternalContext().getPhysicalPixelScaleFactor()),
+                       0, 0, 1200, 700, juce::RectanglePlacement::centred, false);
+}
+
+const juce::Image& GUI::getChartImageFor (float scale)
+{
+    // Above one pixel per point the 1200 x 700 picture would be blown up and
+    // blurred; the larger one is drawn down into the same area instead.
+    if (scale <= 1.0f || largeChartData == nullptr)
+        return chartImage;
+
+    if (largeChartImage.isNull())
+    {
+        largeChartImage = ChartImage::load (largeChartData, largeChartDataSize);
+
+        if (largeChartImage.isNull())
+        {
+            largeChartData = nullptr;   // damaged: not tried again on every paint
+            return chartImage;
+        }
+    }
+
+    return largeChartImage;
+}
+
+void GUI::paintOverChildren (juce::Graphics& g)
+{
+    // A button draws no focus mark of its own; without one, Tab to the link
+    // would seem to go nowhere.
+    if (hyperlinkButton->hasKeyboardFocus (false))
+    {
+        g.setColour (juce::Colour (0xffdcdcdc));
+        g.drawRoundedRectangle (linkFocusMarkArea().toFloat().reduced (0.5f), 3.0f, 1.0f);
+    }
+}
+
+juce::Rectangle<int> GUI::linkFocusMarkArea() const
+{
+    return hyperlinkButton->getBounds();
+}
+
+void GUI::globalFocusChanged (juce::Component*)
+{
+    repaint (linkFocusMarkArea());
 }
 
 void GUI::resized()
@@ -121,6 +171,14 @@ bool GUI::keyPressed (const juce::KeyPress& key)
     if (key == juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0))
     {
         copySelectionAsCode();
+        return true;
+    }
+
+    // Return opens the focused link (a button's own key); Space too, as on
+    // any other button.
+    if (key == juce::KeyPress (juce::KeyPress::spaceKey) && hyperlinkButton->hasKeyboardFocus (false))
+    {
+        hyperlinkButton->triggerClick();
         return true;
     }
 

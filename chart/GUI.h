@@ -10,14 +10,18 @@
 // offers its name and value for the clipboard, and Ctrl+C copies the
 // selected entry as code.
 class GUI : public juce::Component,
-            public juce::ComboBox::Listener
+            public juce::ComboBox::Listener,
+            private juce::FocusChangeListener
 {
 public:
     GUI();
 
     // The same component, with other picture bytes in place of the embedded
-    // chart. Bytes that don't decode leave the chart empty.
-    GUI (const void* chartData, size_t chartDataSize);
+    // chart, and optionally of its twice-the-size version (drawn where a
+    // point has more than one pixel). Bytes that don't decode leave the chart
+    // empty.
+    GUI (const void* chartData, size_t chartDataSize,
+         const void* largeChartData = nullptr, size_t largeChartDataSize = 0);
 
     ~GUI() override;
 
@@ -27,6 +31,7 @@ public:
     static void startLoadingChart();
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
     void comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged) override;
@@ -44,12 +49,22 @@ public:
 
     const juce::Image& getChartImage() const noexcept { return chartImage; }
 
+    // The picture painted where the drawing's pixels per point are `scale`
+    const juce::Image& getChartImageFor (float scale);
+
 private:
     void showCopyMenu (int id);
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    juce::Rectangle<int> linkFocusMarkArea() const;
 
     std::unique_ptr<juce::ComboBox> comboBox;
     std::unique_ptr<juce::HyperlinkButton> hyperlinkButton;
     juce::Image chartImage;
+
+    // Decoded on first use only: most screens never need it
+    const void* largeChartData;
+    size_t largeChartDataSize;
+    juce::Image largeChartImage;
 
     // Declared last so that it outlives nothing that uses it: the drop-down is
     // deleted in the destructor, before this goes.

@@ -9,54 +9,63 @@
 
 namespace
 {
+    // A missing child fails the test that needs it, not the whole run
     struct ChartComponent : public testing::Test
     {
+        void SetUp() override
+        {
+            combo = findChild<juce::ComboBox> (gui);
+            link = findChild<juce::HyperlinkButton> (gui);
+            ASSERT_NE (combo, nullptr) << "the component has no drop-down";
+            ASSERT_NE (link, nullptr) << "the component has no link";
+        }
+
         GUI gui;
-        juce::ComboBox& combo = *findChild<juce::ComboBox> (gui);
-        juce::HyperlinkButton& link = *findChild<juce::HyperlinkButton> (gui);
+        juce::ComboBox* combo = nullptr;
+        juce::HyperlinkButton* link = nullptr;
     };
 }
 
 TEST_F (ChartComponent, HasExactlyTheDropDownAndTheLinkAtTheirPlaces)
 {
     ASSERT_EQ (gui.getNumChildComponents(), 2);
-    EXPECT_EQ (gui.getChildComponent (0), &combo);
-    EXPECT_EQ (gui.getChildComponent (1), &link);
+    EXPECT_EQ (gui.getChildComponent (0), combo);
+    EXPECT_EQ (gui.getChildComponent (1), link);
 
     EXPECT_EQ (gui.getWidth(), 1200);
     EXPECT_EQ (gui.getHeight(), 700);
-    EXPECT_EQ (combo.getBounds(), juce::Rectangle<int> (832, 40, 280, 24));
-    EXPECT_EQ (link.getBounds(), juce::Rectangle<int> (8, 656, 128, 24));
-    EXPECT_TRUE (combo.isVisible());
-    EXPECT_TRUE (link.isVisible());
+    EXPECT_EQ (combo->getBounds(), juce::Rectangle<int> (832, 40, 280, 24));
+    EXPECT_EQ (link->getBounds(), juce::Rectangle<int> (8, 656, 128, 24));
+    EXPECT_TRUE (combo->isVisible());
+    EXPECT_TRUE (link->isVisible());
 
     // The window holds the component taller than it asks for; nothing moves.
     gui.setSize (1200, 740);
-    EXPECT_EQ (combo.getBounds(), juce::Rectangle<int> (832, 40, 280, 24));
-    EXPECT_EQ (link.getBounds(), juce::Rectangle<int> (8, 656, 128, 24));
+    EXPECT_EQ (combo->getBounds(), juce::Rectangle<int> (832, 40, 280, 24));
+    EXPECT_EQ (link->getBounds(), juce::Rectangle<int> (8, 656, 128, 24));
 }
 
 TEST_F (ChartComponent, DropDownIsAFixedChoiceListStartingWithItsPlaceholder)
 {
-    EXPECT_EQ (combo.getName(), "new combo box");
-    EXPECT_FALSE (combo.isTextEditable());
-    EXPECT_EQ (combo.getJustificationType().getFlags(), juce::Justification::centredLeft);
-    EXPECT_EQ (combo.getTextWhenNothingSelected(), "Tintora Name & Value");
-    EXPECT_EQ (combo.getTextWhenNoChoicesAvailable(), "(no choices)");
-    EXPECT_EQ (combo.getSelectedId(), 0);
-    EXPECT_EQ (combo.getText(), "");
+    EXPECT_EQ (combo->getName(), "new combo box");
+    EXPECT_FALSE (combo->isTextEditable());
+    EXPECT_EQ (combo->getJustificationType().getFlags(), juce::Justification::centredLeft);
+    EXPECT_EQ (combo->getTextWhenNothingSelected(), "Tintora Name & Value");
+    EXPECT_EQ (combo->getTextWhenNoChoicesAvailable(), "(no choices)");
+    EXPECT_EQ (combo->getSelectedId(), 0);
+    EXPECT_EQ (combo->getText(), "");
 }
 
 TEST_F (ChartComponent, DropDownListsTheWholeCatalogueInOrder)
 {
     const auto& entries = ColourCatalogue::getEntries();
-    ASSERT_EQ (combo.getNumItems(), (int) entries.size());
+    ASSERT_EQ (combo->getNumItems(), (int) entries.size());
 
-    for (int i = 0; i < combo.getNumItems(); ++i)
+    for (int i = 0; i < combo->getNumItems(); ++i)
     {
-        EXPECT_EQ (combo.getItemId (i), entries[(size_t) i].id);
-        EXPECT_EQ (combo.getItemText (i), juce::String (entries[(size_t) i].text));
-        EXPECT_TRUE (combo.isItemEnabled (entries[(size_t) i].id));
+        EXPECT_EQ (combo->getItemId (i), entries[(size_t) i].id);
+        EXPECT_EQ (combo->getItemText (i), juce::String (entries[(size_t) i].text));
+        EXPECT_TRUE (combo->isItemEnabled (entries[(size_t) i].id));
     }
 }
 
@@ -76,20 +85,20 @@ TEST_F (ChartComponent, ChoosingAnyEntryShowsExactlyItsText)
 
     for (const auto& c : cases)
     {
-        combo.setSelectedId (c.id, juce::sendNotificationSync);
-        EXPECT_EQ (combo.getText(), c.text);
-        EXPECT_EQ (combo.getSelectedId(), c.id);
+        combo->setSelectedId (c.id, juce::sendNotificationSync);
+        EXPECT_EQ (combo->getText(), c.text);
+        EXPECT_EQ (combo->getSelectedId(), c.id);
     }
 
     // The selection changes nothing else.
     EXPECT_EQ (gui.getNumChildComponents(), 2);
-    EXPECT_EQ (combo.getBounds(), juce::Rectangle<int> (832, 40, 280, 24));
-    EXPECT_EQ (combo.getNumItems(), 151);
+    EXPECT_EQ (combo->getBounds(), juce::Rectangle<int> (832, 40, 280, 24));
+    EXPECT_EQ (combo->getNumItems(), 151);
 }
 
 TEST_F (ChartComponent, OnlyTheDropDownUsesTheFirstGenerationLook)
 {
-    auto* look = dynamic_cast<mylaf*> (&combo.getLookAndFeel());
+    auto* look = dynamic_cast<mylaf*> (&combo->getLookAndFeel());
     ASSERT_NE (look, nullptr);
 
     EXPECT_NE (dynamic_cast<juce::LookAndFeel_V1*> (look), nullptr);
@@ -99,13 +108,13 @@ TEST_F (ChartComponent, OnlyTheDropDownUsesTheFirstGenerationLook)
     EXPECT_EQ (look->findColour (juce::ComboBox::textColourId),       juce::Colour (0xfff5f5f5));
 
     // Set on the look-and-feel, not on the drop-down itself.
-    EXPECT_FALSE (combo.isColourSpecified (juce::ComboBox::backgroundColourId));
-    EXPECT_FALSE (combo.isColourSpecified (juce::ComboBox::textColourId));
-    EXPECT_EQ (combo.findColour (juce::ComboBox::textColourId), juce::Colour (0xfff5f5f5));
+    EXPECT_FALSE (combo->isColourSpecified (juce::ComboBox::backgroundColourId));
+    EXPECT_FALSE (combo->isColourSpecified (juce::ComboBox::textColourId));
+    EXPECT_EQ (combo->findColour (juce::ComboBox::textColourId), juce::Colour (0xfff5f5f5));
 
     auto& defaultLook = juce::Desktop::getInstance().getDefaultLookAndFeel();
     EXPECT_EQ (&gui.getLookAndFeel(), &defaultLook);
-    EXPECT_EQ (&link.getLookAndFeel(), &defaultLook);
+    EXPECT_EQ (&link->getLookAndFeel(), &defaultLook);
     EXPECT_EQ (dynamic_cast<mylaf*> (&defaultLook), nullptr);
 }
 
@@ -114,11 +123,11 @@ TEST_F (ChartComponent, LinkPointsAtTheConfiguredHttpsAddress)
     const juce::String url (BuildInfo::authorUrl);
     ASSERT_TRUE (url.startsWith ("https://"));
 
-    EXPECT_EQ (link.getButtonText(), "KESTRAVO");
-    EXPECT_EQ (link.getURL().toString (true), url);
-    EXPECT_EQ (link.getTooltip(), url);
-    EXPECT_EQ (link.findColour (juce::HyperlinkButton::textColourId), juce::Colour (0xff8d8d8d));
-    EXPECT_TRUE (link.isColourSpecified (juce::HyperlinkButton::textColourId));
+    EXPECT_EQ (link->getButtonText(), "KESTRAVO");
+    EXPECT_EQ (link->getURL().toString (true), url);
+    EXPECT_EQ (link->getTooltip(), url);
+    EXPECT_EQ (link->findColour (juce::HyperlinkButton::textColourId), juce::Colour (0xff8d8d8d));
+    EXPECT_TRUE (link->isColourSpecified (juce::HyperlinkButton::textColourId));
 }
 
 TEST (ChartComponentLifetime, DestroyingWithAnEntryChosenIsClean)

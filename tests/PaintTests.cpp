@@ -2,6 +2,8 @@
 #include "chart/ChartImage.h"
 #include "chart/ColourCatalogue.h"
 #include "chart/GUI.h"
+#include "PngFile.h"
+#include "WindowRender.h"
 
 #include "BinaryData.h"
 
@@ -11,17 +13,6 @@ namespace
 {
     const juce::Colour windowBackground (0xff323e44);
     const juce::Colour wash (0x25cbcbcb);
-
-    // The component as the window shows it: 1200 x 740 over the window's background
-    juce::Image paintAsInWindow (GUI& gui)
-    {
-        gui.setSize (1200, 740);
-        juce::Image image (juce::Image::ARGB, 1200, 740, true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        g.fillAll (windowBackground);
-        gui.paint (g);
-        return image;
-    }
 
     bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
     {
@@ -56,6 +47,63 @@ TEST (PaintedChart, ShowsThePictureAtOneToOneAtTheOrigin)
         for (auto p : { area.getTopLeft(), area.getBottomRight() - juce::Point<int> (1, 1), area.getCentre() })
             EXPECT_EQ (image.getPixelAt (p.x, p.y), s.colour) << s.name << " at " << p.toString();
     }
+}
+
+// Where a point has more than one pixel (a scaled desktop, Windows at 150 %
+// or 200 %) the chart comes from the larger picture, drawn pixel for pixel at
+// 2; at 1 it is the 1200 x 700 picture, pixel for pixel, as always.
+TEST (PaintedChart, EachScaleShowsTheMatchingPictureOneToOne)
+{
+    struct Case { float scale; const char* picture; };
+
+    for (const auto& c : { Case { 1.0f, TINTORA_CHART_PNG }, Case { 2.0f, TINTORA_LARGE_CHART_PNG } })
+    {
+        RgbaImage picture;
+        PngHeader header;
+        ASSERT_TRUE (readPng (c.picture, picture, header)) << c.picture;
+
+        GUI gui;
+        const auto image = paintAsInWindow (gui, c.scale);
+        ASSERT_EQ (image.getWidth(), juce::roundToInt (1200.0f * c.scale));
+
+        const auto scale = juce::roundToInt (c.scale);
+        const auto combo = gui.getChildComponent (0)->getBounds() * scale;
+        const auto link = gui.getChildComponent (1)->getBounds() * scale;
+        int wrong = 0;
+
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+            {
+                const auto argb = picture.argbAt (x, y);
+
+                // the placeholders show through to the window; the controls cover the rest
+                if ((argb >> 24) != 0xff || combo.contains (x, y) || link.contains (x, y))
+                    continue;
+
+                if (image.getPixelAt (x, y).getARGB() != argb && ++wrong <= 5)
+                    ADD_FAILURE() << "scale " << c.scale << " at " << x << ", " << y << ": "
+                                  << image.getPixelAt (x, y).toString() << " for " << juce::String::toHexString ((int) argb);
+            }
+
+        EXPECT_EQ (wrong, 0) << "scale " << c.scale;
+    }
+}
+
+TEST (PaintedChart, TheLargerPictureIsUsedOnlyAboveOnePixelPerPoint)
+{
+    GUI gui;
+    EXPECT_EQ (gui.getChartImageFor (1.0f).getWidth(), 1200);
+    EXPECT_EQ (gui.getChartImageFor (0.75f).getWidth(), 1200);
+    EXPECT_EQ (gui.getChartImageFor (1.5f).getWidth(), 2400);
+    EXPECT_EQ (gui.getChartImageFor (2.0f).getWidth(), 2400);
+
+    // without a larger picture, or with a damaged one, the chart is still shown
+    const juce::MemoryBlock damaged ("not a picture", 13);
+    GUI withDamagedLarge (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize,
+                          damaged.getData(), damaged.getSize());
+    EXPECT_EQ (withDamagedLarge.getChartImageFor (2.0f).getWidth(), 1200);
+    GUI withoutLarge (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
+    EXPECT_EQ (withoutLarge.getChartImageFor (2.0f).getWidth(), 1200);
 }
 
 TEST (PaintedChart, BottomStripAndPlaceholdersShowTheWashOverTheWindow)
@@ -106,7 +154,8 @@ TEST (PaintedChart, UndecodableBytesLeaveOnlyTheWash)
 
         for (int y = 0; y < 740; y += 5)
             for (int x = 0; x < 1200; x += 5)
-                ASSERT_TRUE (near (image.getPixelAt (x, y), washed)) << x << ", " << y;
+                if (gui.getComponentAt (x, y) == &gui)  // not the controls
+                    ASSERT_TRUE (near (image.getPixelAt (x, y), washed)) << x << ", " << y;
     }
 }
 

@@ -1,38 +1,37 @@
-#include "chart/GUI.h"
+#include "WindowRender.h"
 
 #include <iostream>
 
-// Paints the chart component off-screen, as the window holds it (1200 x 740
-// over the window's background), optionally with a drop-down entry chosen,
-// and writes it as a PNG. The window tests compare real screenshots with it.
+// Paints the chart component off-screen, as the window holds it, optionally
+// with a drop-down entry chosen and at another scale, and writes it as a PNG.
+// The window tests compare real screenshots with it.
 //
-//   tintora_render_chart OUTPUT.png [ENTRY_ID]
+//   tintora_render_chart OUTPUT.png [ENTRY_ID [SCALE]]
 int main (int argc, char** argv)
 {
-    if (argc < 2)
+    if (argc < 2 || argc > 4)
     {
-        std::cerr << "usage: tintora_render_chart OUTPUT.png [ENTRY_ID]\n";
+        std::cerr << "usage: tintora_render_chart OUTPUT.png [ENTRY_ID [SCALE]]\n";
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
 
     GUI gui;
-    gui.setSize (1200, 740);
 
     if (argc > 2)
         if (auto* combo = dynamic_cast<juce::ComboBox*> (gui.getChildComponent (0)))
             combo->setSelectedId (juce::String (argv[2]).getIntValue());
 
-    const auto background = juce::Desktop::getInstance().getDefaultLookAndFeel()
-                                .findColour (juce::ResizableWindow::backgroundColourId);
+    const auto scale = argc > 3 ? juce::String (argv[3]).getFloatValue() : 1.0f;
 
-    juce::Image image (juce::Image::ARGB, gui.getWidth(), gui.getHeight(), true);
+    if (scale <= 0.0f || scale > 4.0f)
     {
-        juce::Graphics g (image);
-        g.fillAll (background);
-        gui.paintEntireComponent (g, true);
+        std::cerr << "SCALE must be above 0 and at most 4\n";
+        return 2;
     }
+
+    const auto image = paintAsInWindow (gui, scale);
 
     juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     output.deleteFile();

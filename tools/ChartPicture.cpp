@@ -125,24 +125,25 @@ namespace
 
     // The placeholders are written as exact pixel values, with a hard edge, so
     // that they are the picture's only translucent pixels.
-    void drawPlaceholder (RgbaImage& image, juce::Rectangle<int> area, juce::uint32 argb)
+    void drawPlaceholder (RgbaImage& image, juce::Rectangle<int> area, juce::uint32 argb, int scale)
     {
         juce::Path shape;
-        shape.addRoundedRectangle (area.toFloat(), cornerRadius);
+        shape.addRoundedRectangle ((area * scale).toFloat(), cornerRadius * (float) scale);
 
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY() * scale; y < area.getBottom() * scale; ++y)
+            for (int x = area.getX() * scale; x < area.getRight() * scale; ++x)
                 if (shape.contains ((float) x + 0.5f, (float) y + 0.5f))
                     image.set (x, y, argb);
     }
 }
 
-RgbaImage drawChartPicture()
+RgbaImage drawChartPicture (int scale)
 {
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, width * scale, height * scale, true, juce::SoftwareImageType());
 
     {
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
         drawRegions (g);
         drawLabels (g);
         drawSwatches (g);
@@ -151,8 +152,8 @@ RgbaImage drawChartPicture()
     }
 
     auto result = toStraightRgba (image);
-    drawPlaceholder (result, swatch ('A', 1), placeholderA1);
-    drawPlaceholder (result, swatch ('A', 2), placeholderA2);
+    drawPlaceholder (result, swatch ('A', 1), placeholderA1, scale);
+    drawPlaceholder (result, swatch ('A', 2), placeholderA2, scale);
     return result;
 }
 

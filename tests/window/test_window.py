@@ -9,33 +9,9 @@ import tempfile
 import time
 import unittest
 
-from tintora_session import (APP, ARTEFACTS, Tintora, difference, render_reference, run,
-                             screen_size, visible_windows, wait_for)
-
-CONTENT = (1200, 740)
-COMBO = (832, 40, 280, 24)
-LINK = (8, 656, 128, 24)
-
-
-def save(image, name):
-    os.makedirs(ARTEFACTS, exist_ok=True)
-    image.save(os.path.join(ARTEFACTS, name))
-
-
-def is_centred(app):
-    """The window's centre is the screen's, give or take the frame: the window
-    manager may place either the frame or the content where it was asked to."""
-    x, y, w, h = app.geometry()
-    left, right, top, bottom = app.frame()
-    sw, sh = screen_size()
-    return (abs((x + w / 2) - sw / 2) <= max(left, right) + 1
-            and abs((y + h / 2) - sh / 2) <= top + bottom + 1)
-
-
-def combo_text_area(image):
-    """The part of the closed drop-down that shows its text (no border, no arrow)."""
-    x, y, w, h = COMBO
-    return image.crop((x + 3, y + 3, x + w - 30, y + h - 3))
+from tintora_session import (APP, C10, COMBO, CONTENT, LARGE_CHART, LINK, PLACED_AFTER, UNDO_WITHIN, Tintora, VirtualScreen,
+                             centre, combo_text_area, difference, fake_opener, is_centred, is_whole_in_user_area,
+                             opened_urls, render_reference, run, save, visible_windows, wait_for, work_area)
 
 
 class WindowTests(unittest.TestCase):
@@ -57,9 +33,9 @@ class WindowTests(unittest.TestCase):
             self.assertEqual(shot.getpixel((322, 605)), (0x9a, 0xcd, 0x32))
             self.assertEqual(len(set(shot.crop((0, 700, 1200, 740)).getdata())), 1)
 
-    def test_keeps_its_size_when_a_resize_is_attempted(self):
+    def test_keeps_its_size_and_place_when_a_resize_is_attempted(self):
         with Tintora() as app:
-            x, y, w, h = app.geometry()
+            x, y, w, h = placed = app.geometry()
             left, right, top, bottom = app.frame()
 
             attempts = {
@@ -70,13 +46,18 @@ class WindowTests(unittest.TestCase):
                     "mousedown", "1", "mousemove_relative", "--sync", "--", "-200", "-150",
                     "mouseup", "1"),
                 "maximise": lambda: run("wmctrl", "-i", "-r", hex(app.window), "-b", "add,maximized_vert,maximized_horz"),
+                "full screen": lambda: run("wmctrl", "-i", "-r", hex(app.window), "-b", "add,fullscreen"),
             }
 
             for name, attempt in attempts.items():
                 with self.subTest(name):
                     attempt()
-                    time.sleep(0.7)
+                    time.sleep(UNDO_WITHIN)
                     self.assertEqual(app.geometry()[2:], CONTENT)
+                    # put back where it was, give or take the frame's own rounding
+                    nx, ny, _, _ = app.geometry()
+                    self.assertLessEqual(abs(nx - placed[0]) + abs(ny - placed[1]), 2, app.geometry())
+                    self.assertNotIn("FULLSCREEN", run("xprop", "-id", str(app.window), "_NET_WM_STATE"))
 
     def test_comes_back_unchanged_after_minimise_and_restore(self):
         with Tintora() as app:
@@ -92,11 +73,127 @@ class WindowTests(unittest.TestCase):
             self.assertEqual(difference(app.content_shot(), before), 0)
 
 
+class PlacementTests(unittest.TestCase):
+    LAUNCHES = 50
+
+    def test_every_launch_opens_centred_whole_and_stays_put(self):
+        misplaced = []
+        for launch in range(self.LAUNCHES):
+            with Tintora(settle=False) as app:
+                time.sleep(PLACED_AFTER)
+                first = app.geometry()
+                if not (first[2:] == CONTENT and is_centred(app) and is_whole_in_user_area(app)):
+                    misplaced.append((launch, "at start", first, app.frame()))
+                    continue
+
+                run("xdotool", "windowsize", str(app.window), "900", "500")
+                time.sleep(UNDO_WITHIN)
+                if app.geometry() != first:
+                    misplaced.append((launch, "after a resize attempt", app.geometry(), first))
+
+        self.assertEqual(misplaced, [], f"{len(misplaced)} of {self.LAUNCHES} launches")
+
+
+class ScreenTests(unittest.TestCase):
+    """Screens smaller than the window, and a desktop scaled up."""
+
+    def pick_first_entry_by_mouse(self, app):
+        self.assertTrue(app.open_list(), "the drop-down's list did not open")
+        time.sleep(0.3)
+        lists = [w for w in visible_windows(app.process.pid) if w != app.window]
+        out = run("xwininfo", "-id", str(lists[0]))
+        value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
+        run("xdotool", "mousemove", "--sync", str(value("Absolute upper-left X") + 40),
+            str(value("Absolute upper-left Y") + round(10 * app.scale())), "click", "1")
+        self.assertTrue(wait_for(lambda: not app.list_is_open(), timeout=5), "the list did not close")
+        time.sleep(0.3)
+
+    def test_a_small_screen_shows_the_whole_window_scaled_down_and_usable(self):
+        for size, panel in (((1024, 600), 0), ((1366, 768), 40)):
+            with self.subTest(screen=size, panel=panel), VirtualScreen(size, panel=panel), Tintora() as app:
+                scale = app.scale()
+                self.assertLess(scale, 1.0)
+                self.assertEqual(app.geometry()[2:], (round(CONTENT[0] * scale), round(CONTENT[1] * scale)))
+                self.assertTrue(is_whole_in_user_area(app), (app.outer(), work_area()))
+                self.assertTrue(is_centred(app), (app.geometry(), work_area()))
+
+                # every swatch, the drop-down and the link: the whole chart, as painted at that scale
+                shot = app.content_shot()
+                save(shot, f"screen-{size[0]}x{size[1]}.png")
+                self.assertEqual(difference(shot, render_reference(scale=scale), 8), 0)
+
+                self.pick_first_entry_by_mouse(app)
+                shown = combo_text_area(app.content_shot(), scale)
+                self.assertEqual(difference(shown, combo_text_area(render_reference(1, scale), scale), 8), 0)
+                self.assertEqual(app.close(), 0)
+
+    def test_a_desktop_scaled_by_2_gets_the_chart_drawn_from_the_larger_picture(self):
+        from PIL import Image
+
+        with VirtualScreen((2560, 1600), scale=2), Tintora() as app:
+            self.assertEqual(app.geometry()[2:], (2 * CONTENT[0], 2 * CONTENT[1]))
+            self.assertTrue(is_centred(app))
+            shot = app.content_shot()
+            save(shot, "scale-2.png")
+
+            # as sharp as the chart drawn natively at twice the size: every
+            # opaque pixel of the larger picture, outside the controls
+            large = Image.open(LARGE_CHART).convert("RGBA")
+            controls = [tuple(2 * v for v in (x, y, x + w, y + h)) for x, y, w, h in (COMBO, LINK)]
+            wrong = 0
+            for y in range(0, large.height, 3):
+                for x in range(0, large.width, 3):
+                    r, g, b, a = large.getpixel((x, y))
+                    if a == 255 and not any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in controls):
+                        wrong += shot.getpixel((x, y)) != (r, g, b)
+            self.assertEqual(wrong, 0)
+            self.assertEqual(app.close(), 0)
+
+
+class KeyboardTests(unittest.TestCase):
+    def test_keys_work_at_once_and_tab_reaches_the_link(self):
+        with tempfile.TemporaryDirectory() as folder:
+            record, env = fake_opener(folder)
+
+            with Tintora(env=env) as app:
+                # no click first: the drop-down has the focus from the start
+                run("xdotool", "key", "Down")
+                time.sleep(0.3)
+                shot = app.content_shot()
+                self.assertEqual(difference(combo_text_area(shot), combo_text_area(render_reference(1)), 4), 0)
+
+                def link_area():
+                    x, y, w, h = LINK
+                    return app.content_shot().crop((x - 2, y - 2, x + w + 2, y + h + 2))
+
+                unfocused = link_area()
+                run("xdotool", "key", "Tab")
+                time.sleep(0.3)
+                focused = link_area()
+                save(focused, "link-focused.png")
+                self.assertGreater(difference(focused, unfocused), 50, "no focus mark on the link")
+
+                run("xdotool", "key", "Return")
+                self.assertTrue(wait_for(lambda: opened_urls(record), timeout=10), "Return on the link opened nothing")
+                run("xdotool", "key", "space")
+                self.assertTrue(wait_for(lambda: len(opened_urls(record)) == 2, timeout=10),
+                                "Space on the link opened nothing")
+                self.assertEqual(opened_urls(record), [os.environ["TINTORA_AUTHOR_URL"]] * 2)
+
+                # back to the drop-down, which goes on from its entry
+                run("xdotool", "key", "shift+Tab")
+                time.sleep(0.3)
+                self.assertEqual(difference(link_area(), unfocused), 0)
+                run("xdotool", "key", "Down")
+                time.sleep(0.3)
+                shot = app.content_shot()
+                self.assertEqual(difference(combo_text_area(shot), combo_text_area(render_reference(2)), 4), 0)
+                self.assertEqual(app.close(), 0)
+
+
 class DropDownTests(unittest.TestCase):
     def choose_with_keyboard(self, app, entry_id):
-        app.click(COMBO[0] + COMBO[2] // 2, COMBO[1] + COMBO[3] // 2)
-        popup = wait_for(lambda: len(visible_windows(app.process.pid)) > 1, timeout=5)
-        self.assertTrue(popup, "the drop-down's list did not open")
+        self.assertTrue(app.open_list(), "the drop-down's list did not open")
         time.sleep(0.3)
 
         # the list opens under the pointer, which highlights the entry there;
@@ -126,8 +223,7 @@ class DropDownTests(unittest.TestCase):
     def test_opened_list_uses_the_drop_downs_own_look(self):
         with Tintora() as app:
             before = app.content_shot()
-            app.click(COMBO[0] + COMBO[2] // 2, COMBO[1] + COMBO[3] // 2)
-            self.assertTrue(wait_for(lambda: len(visible_windows(app.process.pid)) > 1, timeout=5))
+            self.assertTrue(app.open_list())
             time.sleep(0.3)
             shot = app.content_shot()
             save(shot, "dropdown-open.png")
@@ -145,14 +241,12 @@ class DropDownTests(unittest.TestCase):
 
 
 class SwatchTests(unittest.TestCase):
-    C10 = (459, 213)        # the centre of swatch C 10, dodgerblue, entry 46
-
     def clipboard(self):
         return run("xclip", "-o", "-selection", "clipboard", check=False)
 
     def test_click_selects_the_swatchs_entry_and_copies_it(self):
         with Tintora() as app:
-            app.click(*self.C10)
+            app.click(*C10)
             time.sleep(0.3)
             shot = app.content_shot()
             save(shot, "swatch-selected.png")
@@ -215,24 +309,14 @@ class FontTests(unittest.TestCase):
 
 class LinkTests(unittest.TestCase):
     def test_click_hands_the_configured_url_to_the_system_opener(self):
-        expected = os.environ["TINTORA_AUTHOR_URL"]
-
-        with tempfile.TemporaryDirectory() as bin_dir:
-            record = os.path.join(bin_dir, "opened.txt")
-            opener = os.path.join(bin_dir, "xdg-open")
-            with open(opener, "w") as f:
-                f.write('#!/bin/sh\nfor a in "$@"; do printf "%s\\n" "$a"; done >> "' + record + '"\n')
-            os.chmod(opener, stat.S_IRWXU)
-
-            env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        with tempfile.TemporaryDirectory() as folder:
+            record, env = fake_opener(folder)
 
             with Tintora(env=env) as app:
-                app.click(LINK[0] + LINK[2] // 2, LINK[1] + LINK[3] // 2)
-                self.assertTrue(wait_for(lambda: os.path.exists(record), timeout=10),
-                                "the link opened nothing")
+                app.click(*centre(LINK))
+                self.assertTrue(wait_for(lambda: opened_urls(record), timeout=10), "the link opened nothing")
                 time.sleep(0.3)
-                with open(record) as f:
-                    self.assertEqual(f.read().splitlines(), [expected])
+                self.assertEqual(opened_urls(record), [os.environ["TINTORA_AUTHOR_URL"]])
 
                 # the program itself shows nothing new
                 self.assertEqual(len(visible_windows(app.process.pid)), 1)

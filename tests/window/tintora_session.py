@@ -7,6 +7,7 @@ manager with wmctrl and takes screenshots with ImageMagick's import.
 
 import os
 import re
+import stat
 import subprocess
 import tempfile
 import time
@@ -15,7 +16,24 @@ from PIL import Image
 
 APP = os.environ.get("TINTORA_APP", "")
 RENDER = os.environ.get("TINTORA_RENDER", "")
+LARGE_CHART = os.environ.get("TINTORA_LARGE_CHART", "")
 ARTEFACTS = os.environ.get("TINTORA_ARTEFACTS", tempfile.gettempdir())
+
+# The window's content and its controls, in points
+CONTENT = (1200, 740)
+COMBO = (832, 40, 280, 24)
+LINK = (8, 656, 128, 24)
+C10 = (459, 213)            # the centre of swatch C 10, dodgerblue, entry 46
+
+# The window undoes a size it did not choose as soon as JUCE reports it: one
+# round trip through the window manager and the program's message loop.
+# Waits for that use this, never a bare sleep.
+UNDO_WITHIN = 1.0
+
+# For a moment after it shows the window is held where it was placed
+# (WindowGeometry::placementHoldMs, 0.75 s); where it is after that is where
+# it stays.
+PLACED_AFTER = 1.0
 
 
 def run(*args, check=True):
@@ -44,18 +62,58 @@ def screen_size():
             int(re.search(r"Height: (\d+)", out).group(1)))
 
 
+def work_area():
+    """The window manager's user area (x, y, width, height): the screen less panels."""
+    out = run("xprop", "-root", "_NET_WORKAREA")
+    return tuple(int(v) for v in out.split("=", 1)[1].split(",")[:4])
+
+
+def save(image, name):
+    os.makedirs(ARTEFACTS, exist_ok=True)
+    image.save(os.path.join(ARTEFACTS, name))
+
+
+def centre(area):
+    x, y, w, h = area
+    return (x + w // 2, y + h // 2)
+
+
+def fake_opener(folder):
+    """An xdg-open that records each argument it is given, one per line;
+    returns the record's path and an environment that finds it first."""
+    record = os.path.join(folder, "opened.txt")
+    opener = os.path.join(folder, "xdg-open")
+    with open(opener, "w") as f:
+        f.write('#!/bin/sh\nfor a in "$@"; do printf "%s\\n" "$a"; done >> "' + record + '"\n')
+    os.chmod(opener, stat.S_IRWXU)
+    return record, dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"])
+
+
+def opened_urls(record):
+    if not os.path.exists(record):
+        return []
+    with open(record) as f:
+        return f.read().splitlines()
+
+
 def screenshot():
     with tempfile.NamedTemporaryFile(suffix=".png") as f:
         run("import", "-window", "root", f.name)
         return Image.open(f.name).convert("RGB").copy()
 
 
-def render_reference(entry_id=None):
-    """The chart component painted off-screen as the window holds it."""
+def render_reference(entry_id=None, scale=1.0):
+    """The chart component painted off-screen as the window holds it, with
+    an entry chosen (0: none) and at `scale` pixels per point."""
     with tempfile.NamedTemporaryFile(suffix=".png") as f:
-        args = [RENDER, f.name] + ([str(entry_id)] if entry_id else [])
-        subprocess.run(args, check=True)
+        subprocess.run([RENDER, f.name, str(entry_id or 0), repr(scale)], check=True)
         return Image.open(f.name).convert("RGB").copy()
+
+
+def combo_text_area(image, scale=1.0):
+    """The part of the closed drop-down that shows its text (no border, no arrow)."""
+    x, y, w, h = COMBO
+    return image.crop(tuple(round(v * scale) for v in (x + 3, y + 3, x + w - 30, y + h - 3)))
 
 
 def difference(a, b, tolerance=0):
@@ -67,6 +125,77 @@ def difference(a, b, tolerance=0):
         return sum(1 for i in range(0, len(pa), 3) if pa[i:i + 3] != pb[i:i + 3])
     return sum(1 for i in range(0, len(pa), 3)
                if max(abs(pa[i + c] - pb[i + c]) for c in range(3)) > tolerance)
+
+
+def is_centred(app):
+    """The window's centre is the user area's, give or take the frame: the
+    window manager may place either the frame or the content where asked."""
+    x, y, w, h = app.geometry()
+    left, right, top, bottom = app.frame()
+    ax, ay, aw, ah = work_area()
+    return (abs((x + w / 2) - (ax + aw / 2)) <= max(left, right) + 1
+            and abs((y + h / 2) - (ay + ah / 2)) <= top + bottom + 1)
+
+
+def is_whole_in_user_area(app):
+    """Frame and content inside the user area: title bar and buttons reachable."""
+    x, y, w, h = app.outer()
+    ax, ay, aw, ah = work_area()
+    return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
+
+
+class VirtualScreen:
+    """A display of its own: Xvfb at `size` with openbox, optionally a panel
+    along the bottom that reserves `panel` pixels (a strut, as desktop panels
+    and docks set) and a desktop scale published over XSETTINGS
+    (Gdk/WindowScalingFactor, which JUCE follows on Linux). DISPLAY points at
+    it while it is open."""
+
+    def __init__(self, size, panel=0, scale=None):
+        self.size, self.panel, self.scale = size, panel, scale
+        self.processes = []
+
+    def start(self, *args, **kwargs):
+        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def __enter__(self):
+        self.saved_display = os.environ.get("DISPLAY")
+        read, write = os.pipe()
+        self.start("Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % self.size,
+                   "-nolisten", "tcp", pass_fds=(write,))
+        os.close(write)
+        with os.fdopen(read) as f:
+            os.environ["DISPLAY"] = ":" + f.readline().strip()
+
+        if self.scale:
+            self.settings = tempfile.NamedTemporaryFile("w", suffix=".conf")
+            self.settings.write(f"Gdk/WindowScalingFactor {self.scale}\n")
+            self.settings.flush()
+            self.start("xsettingsd", "-c", self.settings.name)
+
+        self.start("openbox")
+        wait_for(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10)
+
+        if self.panel:
+            width, height = self.size
+            panel = self.start("xmessage", "-geometry", f"{width}x{self.panel}+0+{height - self.panel}", "panel")
+            window = int(wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--class", "Xmessage",
+                                              check=False).split(), 10)[0])
+            run("xprop", "-id", str(window), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                "_NET_WM_STRUT_PARTIAL", f"0, 0, 0, {self.panel}, 0, 0, 0, 0, 0, 0, 0, {width - 1}")
+            wait_for(lambda: work_area()[3] == height - self.panel, 10)
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            process.kill()
+            process.wait()
+        if self.saved_display is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = self.saved_display
 
 
 class Tintora:
@@ -95,6 +224,8 @@ class Tintora:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
 
     def title(self):
         return run("xprop", "-id", str(self.window), "WM_NAME").split("=", 1)[1].strip().strip('"')
@@ -137,10 +268,31 @@ class Tintora:
         x, y, w, h = self.geometry()
         return screenshot().crop((x, y, x + w, y + h))
 
+    def outer(self):
+        """The whole window, frame included: (x, y, width, height)."""
+        x, y, w, h = self.geometry()
+        left, right, top, bottom = self.frame()
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def scale(self):
+        """Pixels per point of the content: above 1 on a scaled desktop,
+        below 1 where the window was shrunk to fit."""
+        return self.geometry()[2] / CONTENT[0]
+
     def move_to(self, cx, cy):
-        """Moves the pointer to a point given in the content area's coordinates."""
+        """Moves the pointer to a point given in the content's own coordinates
+        (points, as the chart's layout is given)."""
         x, y, _, _ = self.geometry()
-        run("xdotool", "mousemove", "--sync", str(x + cx), str(y + cy))
+        s = self.scale()
+        run("xdotool", "mousemove", "--sync", str(x + round(cx * s)), str(y + round(cy * s)))
+
+    def list_is_open(self):
+        return len(visible_windows(self.process.pid)) > 1
+
+    def open_list(self):
+        """Clicks the drop-down; true once its list shows."""
+        self.click(*centre(COMBO))
+        return wait_for(self.list_is_open, timeout=5)
 
     def click(self, cx, cy):
         self.move_to(cx, cy)

@@ -1,0 +1,154 @@
+// JUCE's X11 layer, which already has the display open and Xlib loaded
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "app/X11WindowManager.h"
+
+namespace X11WindowManager
+{
+    namespace
+    {
+        using namespace juce;
+
+        // The _NET_WM_STATE atoms the window has now, among `wanted`
+        Array<Atom> statesAmong (::Display* display, ::Window window, const Array<Atom>& wanted)
+        {
+            Array<Atom> found;
+            const auto netWmState = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WM_STATE");
+
+            if (netWmState == None)
+                return found;
+
+            XWindowSystemUtilities::GetXProperty property (display, window, netWmState, 0, 64, false, XA_ATOM);
+
+            if (property.success && property.actualFormat == 32 && property.data != nullptr)
+            {
+                const auto* atoms = reinterpret_cast<const unsigned long*> (property.data);
+
+                for (unsigned long i = 0; i < property.numItems; ++i)
+                    if (wanted.contains ((Atom) atoms[i]))
+                        found.addIfNotAlreadyThere ((Atom) atoms[i]);
+            }
+
+            return found;
+        }
+
+        // EWMH: requests to the window manager are client messages to the root window
+        void sendToManager (::Display* display, ::Window window, const char* messageType,
+                            long first = 0, long second = 0, long third = 0, long fourth = 0)
+        {
+            auto* x11 = X11Symbols::getInstance();
+
+            XClientMessageEvent message {};
+            message.type = ClientMessage;
+            message.display = display;
+            message.window = window;
+            message.message_type = XWindowSystemUtilities::Atoms::getCreating (display, messageType);
+            message.format = 32;
+            message.data.l[0] = first;
+            message.data.l[1] = second;
+            message.data.l[2] = third;
+            message.data.l[3] = fourth;
+
+            x11->xSendEvent (display, x11->xRootWindow (display, x11->xDefaultScreen (display)), False,
+                             SubstructureRedirectMask | SubstructureNotifyMask, (XEvent*) &message);
+            x11->xFlush (display);
+        }
+
+        void removeStates (::Display* display, ::Window window, Atom first, Atom second)
+        {
+            // _NET_WM_STATE_REMOVE, from an application
+            sendToManager (display, window, "_NET_WM_STATE", 0, (long) first, (long) second, 1);
+        }
+
+        bool hasFrameExtents (::Display* display, ::Window window)
+        {
+            XWindowSystemUtilities::ScopedXLock lock;
+            const auto extents = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_FRAME_EXTENTS");
+            XWindowSystemUtilities::GetXProperty property (display, window, extents, 0, 4, false, XA_CARDINAL);
+            return property.success && property.actualFormat == 32 && property.numItems == 4;
+        }
+    }
+
+    Rectangle<int> workArea()
+    {
+        auto* display = XWindowSystem::getInstance()->getDisplay();
+
+        if (display == nullptr)
+            return {};
+
+        XWindowSystemUtilities::ScopedXLock lock;
+        const auto netWorkArea = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WORKAREA");
+
+        if (netWorkArea == None)
+            return {};
+
+        auto* x11 = X11Symbols::getInstance();
+        const auto root = x11->xRootWindow (display, x11->xDefaultScreen (display));
+
+        // One x, y, width, height per virtual desktop; all alike under the usual managers
+        XWindowSystemUtilities::GetXProperty property (display, root, netWorkArea, 0, 4, false, XA_CARDINAL);
+
+        if (! property.success || property.actualFormat != 32 || property.numItems < 4 || property.data == nullptr)
+            return {};
+
+        const auto* values = reinterpret_cast<const long*> (property.data);
+        return { (int) values[0], (int) values[1], (int) values[2], (int) values[3] };
+    }
+
+    bool requestFrameExtents (ComponentPeer& peer)
+    {
+        auto* display = XWindowSystem::getInstance()->getDisplay();
+        const auto window = (::Window) peer.getNativeHandle();
+
+        if (display == nullptr || window == 0)
+            return false;
+
+        if (hasFrameExtents (display, window))
+            return true;
+
+        {
+            XWindowSystemUtilities::ScopedXLock lock;
+            sendToManager (display, window, "_NET_REQUEST_FRAME_EXTENTS");
+            X11Symbols::getInstance()->xSync (display, False);
+        }
+
+        // A manager answers at once; one without the request never does, so
+        // the wait is short.
+        for (int i = 0; i < 50; ++i)
+        {
+            if (hasFrameExtents (display, window))
+                return true;
+
+            Thread::sleep (2);
+        }
+
+        return false;
+    }
+
+    bool leaveMaximisedOrFullScreen (ComponentPeer& peer)
+    {
+        auto* display = XWindowSystem::getInstance()->getDisplay();
+        const auto window = (::Window) peer.getNativeHandle();
+
+        if (display == nullptr || window == 0)
+            return false;
+
+        XWindowSystemUtilities::ScopedXLock lock;
+
+        const auto fullScreen = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WM_STATE_FULLSCREEN");
+        const auto maxHorz    = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        const auto maxVert    = XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_VERT");
+
+        const auto states = statesAmong (display, window, { fullScreen, maxHorz, maxVert });
+
+        if (states.isEmpty())
+            return false;
+
+        if (states.contains (fullScreen))
+            removeStates (display, window, fullScreen, None);
+
+        if (states.contains (maxHorz) || states.contains (maxVert))
+            removeStates (display, window, maxHorz, maxVert);
+
+        return true;
+    }
+}

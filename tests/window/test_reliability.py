@@ -3,15 +3,12 @@
 import os
 import random
 import signal
-import stat
 import tempfile
 import time
 import unittest
 
-from tintora_session import Tintora, run, visible_windows, wait_for
+from tintora_session import COMBO, LINK, Tintora, centre, fake_opener, opened_urls, run, wait_for
 
-COMBO = (832, 40, 280, 24)
-LINK = (8, 656, 128, 24)
 EXIT_WITHIN = 2.0
 
 
@@ -38,21 +35,6 @@ def resident_kib(pid):
         return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
 
 
-def fake_opener(folder):
-    """An xdg-open that records each URL it is given, one per line."""
-    record = os.path.join(folder, "opened.txt")
-    opener = os.path.join(folder, "xdg-open")
-    with open(opener, "w") as f:
-        f.write('#!/bin/sh\nprintf "%s\\n" "$*" >> "' + record + '"\n')
-    os.chmod(opener, stat.S_IRWXU)
-    return record, dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"])
-
-
-def open_list(app):
-    app.click(COMBO[0] + COMBO[2] // 2, COMBO[1] + COMBO[3] // 2)
-    return wait_for(lambda: len(visible_windows(app.process.pid)) > 1, timeout=5)
-
-
 class CloseTests(unittest.TestCase):
     def exits_promptly(self, app):
         return app.close(timeout=EXIT_WITHIN)
@@ -71,7 +53,7 @@ class CloseTests(unittest.TestCase):
     def test_a_close_while_the_list_is_open_closes_it_and_ends_with_0(self):
         for cycle in range(5):
             with self.subTest(cycle=cycle), Tintora() as app:
-                self.assertTrue(open_list(app), "the drop-down's list did not open")
+                self.assertTrue(app.open_list(), "the drop-down's list did not open")
                 time.sleep(0.2 * cycle / 4)
                 self.assertEqual(self.exits_promptly(app), 0)
 
@@ -89,18 +71,13 @@ class ChildProcessTests(unittest.TestCase):
             clicks = 12
 
             with Tintora(env=env) as app:
-                app.move_to(LINK[0] + LINK[2] // 2, LINK[1] + LINK[3] // 2)
+                app.move_to(*centre(LINK))
                 time.sleep(0.2)
                 for _ in range(clicks):
                     run("xdotool", "click", "1")
                     time.sleep(0.15)
 
-                def opened():
-                    if not os.path.exists(record):
-                        return []
-                    with open(record) as f:
-                        return f.read().splitlines()
-
+                opened = lambda: opened_urls(record)
                 self.assertTrue(wait_for(lambda: len(opened()) == clicks, timeout=10), opened())
                 self.assertTrue(wait_for(lambda: not zombies(app.process.pid), timeout=5),
                                 f"zombie children: {zombies(app.process.pid)}")

@@ -3,7 +3,6 @@
 import os
 import re
 import signal
-import stat
 import subprocess
 import tempfile
 import time

@@ -180,7 +180,7 @@ class VirtualScreen:
 
         if self.panel:
             width, height = self.size
-            panel = self.start("xmessage", "-geometry", f"{width}x{self.panel}+0+{height - self.panel}", "panel")
+            self.start("xmessage", "-geometry", f"{width}x{self.panel}+0+{height - self.panel}", "panel")
             window = int(wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--class", "Xmessage",
                                               check=False).split(), 10)[0])
             run("xprop", "-id", str(window), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
@@ -210,9 +210,9 @@ class Tintora:
             raise AssertionError("Tintora showed no window: " + self.process.stderr.read().decode(errors="replace"))
         self.window = windows[0]
         if settle:
-            # let the window manager finish framing and the first paint land
+            # framed, painted and past the moment the window is held in place
             wait_for(lambda: self.frame() is not None, timeout=5)
-            time.sleep(0.5)
+            time.sleep(PLACED_AFTER)
 
     def __enter__(self):
         return self

@@ -53,3 +53,18 @@ def client_geometry(window):
     out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, check=True).stdout
     field = lambda key: int(out.split(key + ":")[1].split()[0])
     return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+
+
+def set_log_pixels(prefix, dpi):
+    """The prefix's display DPI, as Windows' display scaling sets it (96 is 100 %)."""
+    subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                    "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                   env=wine_env(prefix), check=True, capture_output=True, timeout=120)
+    subprocess.run(["wineserver", "-w"], env=wine_env(prefix), timeout=120)
+
+
+def frame_extents(window):
+    """(left, right, top, bottom) of the window manager's frame around a window."""
+    out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout
+    values = out.split("=", 1)[1].split(",") if "=" in out else ["0"] * 4
+    return tuple(int(v) for v in values)

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/DisplayCheck.h"
 #include "app/SignalRouter.h"
+#include "app/VBlankFallback.h"
 #include "chart/GUI.h"
 
 #include "BuildInfo.h"
@@ -12,6 +13,7 @@ TintoraApplication::TintoraApplication() = default;
 
 TintoraApplication::~TintoraApplication()
 {
+    vBlankFallback.reset();
     mainWindow.reset();
     signalRouter.reset();
 }
@@ -40,10 +42,17 @@ void TintoraApplication::initialise (const juce::String&)
 
     // The command line is deliberately ignored: the window is always the same.
     mainWindow.reset (new MainWindow (getApplicationName()));
+
+   #if JUCE_WINDOWS
+    // Where Windows reports no vblank (Wine does not), nothing would be
+    // repainted after the first frame.
+    vBlankFallback = std::make_unique<VBlankFallback> (*mainWindow);
+   #endif
 }
 
 void TintoraApplication::shutdown()
 {
+    vBlankFallback = nullptr;
     mainWindow = nullptr;
     signalRouter = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class SignalRouter;
+class VBlankFallback;
 
 // The application object: creates the one window at start-up and destroys it
 // at shut-down.
@@ -27,6 +28,7 @@ public:
 private:
     std::unique_ptr<SignalRouter> signalRouter;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<VBlankFallback> vBlankFallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TintoraApplication)
 };

@@ -3,14 +3,17 @@
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
-from tintora_session import COMBO, LINK, difference, render_reference, run, save, screen_size, screenshot, wait_for  # noqa: E402
-from wine_session import (client_geometry, ensure_prefix, frame_extents, set_log_pixels,  # noqa: E402
-                          start_tintora, wine_env)
+from tintora_session import (C10, COMBO, CONTENT, LINK, centre, combo_text_area, difference,  # noqa: E402
+                             fake_opener, opened_urls, render_reference, run, save, screen_size, screenshot,
+                             wait_for)
+from wine_session import (WineTintora, client_geometry, ensure_prefix, frame_extents,  # noqa: E402
+                          set_log_pixels, start_tintora, wine_env)
 
 EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")
 PREFIX = os.environ.get("TINTORA_WINEPREFIX", "")
@@ -95,6 +98,102 @@ class WineTests(unittest.TestCase):
                 process.kill()
             subprocess.run(["wineserver", "-k"], env=wine_env(PREFIX))
             set_log_pixels(PREFIX, 96)
+
+
+class WineUseTests(unittest.TestCase):
+    """The Windows program used as a Windows user would: mouse and keys."""
+
+    C11 = (C10[0] + 45.7, C10[1])       # swatch C 11, firebrick, entry 47
+
+    @classmethod
+    def setUpClass(cls):
+        ensure_prefix(PREFIX)
+
+    def shown_text(self, app):
+        return combo_text_area(app.content_shot())
+
+    def test_picks_from_the_list_with_the_mouse_and_the_keyboard(self):
+        with WineTintora(PREFIX, EXE) as app:
+            # what the drop-down shows for C 10 and C 11, as the program itself
+            # draws it with Windows' fonts: a click on the swatch selects it
+            app.click(*C10)
+            c10 = self.shown_text(app)
+            app.click(*self.C11)
+            c11 = self.shown_text(app)
+            self.assertGreater(difference(c10, c11, 30), 20, "the drop-down does not follow a swatch click")
+
+            # the list opens with the chosen entry (C 11) under the pointer,
+            # highlighted; C 10 is the row above it
+            app.click(*centre(COMBO))
+            self.assertTrue(wait_for(lambda: len(app.windows()) > 1, timeout=5), "the list did not open")
+            cx, cy = centre(COMBO)
+            box = c11.getpixel((0, 0))
+            # painted: over the box, the list's highlighted row
+            self.assertTrue(wait_for(lambda: app.content_shot().getpixel((cx + 60, cy)) != box, timeout=5))
+            shot = app.content_shot()
+            save(shot, "wine-list-open.png")
+            highlight = shot.getpixel((cx, cy))
+            rows = [y for y in range(cy - 60, cy + 60) if shot.getpixel((cx + 60, y)) == highlight]
+            self.assertTrue(rows, "no highlighted row under the pointer")
+            row_height = max(rows) - min(rows) + 1
+            app.click(cx, min(rows) - row_height // 2)
+            self.assertTrue(wait_for(lambda: len(app.windows()) == 1, timeout=5), "the list did not close")
+            save(app.content_shot(), "wine-picked-by-mouse.png")
+            self.assertEqual(difference(self.shown_text(app), c10, 8), 0, f"the mouse did not pick C 10 (rows {min(rows)}-{max(rows)})")
+
+            # the keyboard, in the open list: one down from C 10 is C 11
+            app.click(*centre(COMBO))
+            self.assertTrue(wait_for(lambda: len(app.windows()) > 1, timeout=5), "the list did not open")
+            run("xdotool", "key", "--delay", "100", "Down", "Return")
+            self.assertTrue(wait_for(lambda: len(app.windows()) == 1, timeout=5), "the list did not close")
+            time.sleep(0.5)
+            self.assertEqual(difference(self.shown_text(app), c11, 8), 0, "the keys did not pick C 11")
+
+            # and with the list closed, straight from the drop-down
+            run("xdotool", "key", "Up")
+            time.sleep(0.5)
+            self.assertEqual(difference(self.shown_text(app), c10, 8), 0, "Up did not go back to C 10")
+            self.assertEqual(app.close(), 0)
+
+    def test_the_open_list_has_the_drop_downs_own_look(self):
+        with WineTintora(PREFIX, EXE) as app:
+            closed = app.content_shot()
+            x, y, w, h = COMBO
+
+            # near-black box, whitesmoke arrow and text
+            self.assertEqual(closed.getpixel((x + 100, y + 3)), (0x22, 0x22, 0x22))
+            whitesmoke = lambda area: sum(1 for p in closed.crop(area).getdata() if min(p) >= 0xe8)
+            self.assertGreater(whitesmoke((x + w - 24, y, x + w, y + h)), 10, "no light arrow")
+            app.click(*C10)
+            closed = app.content_shot()
+            self.assertGreater(whitesmoke((x + 3, y + 3, x + w - 30, y + h - 3)), 30, "no light text")
+
+            app.click(*centre(COMBO))
+            self.assertTrue(wait_for(lambda: len(app.windows()) > 1, timeout=5), "the list did not open")
+            opened = app.content_shot()
+            save(opened, "wine-list-look.png")
+            below = opened.crop((x + 10, y + h + 40, x + w - 10, y + h + 240)).convert("L")
+            self.assertGreater(sum(below.getdata()) / (below.width * below.height), 180, "the list is not light")
+            run("xdotool", "key", "Escape")
+
+    def test_a_click_on_the_link_hands_the_url_to_the_system_opener(self):
+        with tempfile.TemporaryDirectory() as folder:
+            record, env = fake_opener(folder)
+            with WineTintora(PREFIX, EXE, env=env) as app:
+                app.click(*centre(LINK))
+                self.assertTrue(wait_for(lambda: opened_urls(record), timeout=30), "the link opened nothing")
+                time.sleep(1)
+                self.assertEqual(opened_urls(record), [os.environ["TINTORA_AUTHOR_URL"]])
+
+    def test_opens_1200_by_740_centred_and_closes_with_0(self):
+        with WineTintora(PREFIX, EXE) as app:
+            x, y, width, height = app.geometry()
+            left, right, top, bottom = frame_extents(app.window)
+            screen_width, screen_height = screen_size()
+            self.assertEqual((width, height), CONTENT)
+            self.assertLessEqual(abs(x - left + (width + left + right) / 2 - screen_width / 2), max(left, right) + 1)
+            self.assertLessEqual(abs(y - top + (height + top + bottom) / 2 - screen_height / 2), top + bottom + 1)
+            self.assertEqual(app.close(), 0)
 
 
 if __name__ == "__main__":

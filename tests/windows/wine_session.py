@@ -3,10 +3,17 @@
 import os
 import shutil
 import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
+
+from tintora_session import PLACED_AFTER, run, screenshot, wait_for  # noqa: E402
 
 
-def wine_env(prefix):
-    return dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+def wine_env(prefix, base=None):
+    """`base` (or this process's environment) set up to run Wine in `prefix`."""
+    return dict(base or os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
 
 
 def ensure_prefix(prefix, fresh=False):
@@ -36,10 +43,10 @@ def tintora_windows():
     return [int(w) for w in out.split()]
 
 
-def start_tintora(prefix, exe, wait_for):
+def start_tintora(prefix, exe, wait_for, env=None):
     """Starts a Tintora.exe; returns its process and its one window (no prompt came first)."""
     before = set(tintora_windows())
-    process = subprocess.Popen(["wine", exe], env=wine_env(prefix),
+    process = subprocess.Popen(["wine", exe], env=wine_env(prefix, env),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     windows = wait_for(lambda: [w for w in tintora_windows() if w not in before], timeout=60)
     if len(windows or []) != 1:
@@ -68,3 +75,44 @@ def frame_extents(window):
     out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout
     values = out.split("=", 1)[1].split(",") if "=" in out else ["0"] * 4
     return tuple(int(v) for v in values)
+
+
+class WineTintora:
+    """Tintora.exe running under Wine, with its one window; used as a context
+    manager, it ends the program and Wine's server afterwards."""
+
+    def __init__(self, prefix, exe, env=None):
+        self.prefix = prefix
+        self.process, self.window = start_tintora(prefix, exe, wait_for, env)
+        time.sleep(PLACED_AFTER + 1)     # Wine's first paint comes a little later
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+        subprocess.run(["wineserver", "-k"], env=wine_env(self.prefix))
+
+    def geometry(self):
+        return client_geometry(self.window)
+
+    def content_shot(self):
+        x, y, w, h = self.geometry()
+        return screenshot().crop((x, y, x + w, y + h))
+
+    def click(self, cx, cy):
+        x, y, _, _ = self.geometry()
+        run("xdotool", "mousemove", "--sync", str(x + round(cx)), str(y + round(cy)))
+        time.sleep(0.2)
+        run("xdotool", "click", "1")
+        time.sleep(0.5)
+
+    def windows(self):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                             capture_output=True, text=True).stdout
+        return out.split()
+
+    def close(self, timeout=30):
+        run("wmctrl", "-i", "-c", hex(self.window))
+        return self.process.wait(timeout=timeout)

@@ -154,8 +154,12 @@ TEST (PaintedChart, UndecodableBytesLeaveOnlyTheWash)
 
         for (int y = 0; y < 740; y += 5)
             for (int x = 0; x < 1200; x += 5)
+            {
                 if (gui.getComponentAt (x, y) == &gui)  // not the controls
+                {
                     ASSERT_TRUE (near (image.getPixelAt (x, y), washed)) << x << ", " << y;
+                }
+            }
     }
 }
 

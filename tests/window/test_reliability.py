@@ -3,11 +3,12 @@
 import os
 import random
 import signal
+import subprocess
 import tempfile
 import time
 import unittest
 
-from tintora_session import COMBO, LINK, Tintora, centre, fake_opener, opened_urls, run, wait_for
+from tintora_session import COMBO, LINK, Tintora, centre, fake_opener, opened_urls, run, save_text, wait_for
 
 EXIT_WITHIN = 2.0
 
@@ -37,7 +38,17 @@ def resident_kib(pid):
 
 class CloseTests(unittest.TestCase):
     def exits_promptly(self, app):
-        return app.close(timeout=EXIT_WITHIN)
+        code = app.close(timeout=EXIT_WITHIN)
+        if code is None:
+            # Rare and not yet explained: keep what the program was doing
+            # when the close was not acted on, and whether it ever was.
+            stacks = run("gdb", "-p", str(app.process.pid), "-batch", "-ex", "thread apply all bt 30", check=False)
+            try:
+                later = f"exited with {app.process.wait(timeout=20)} later"
+            except subprocess.TimeoutExpired:
+                later = "still running 20 s later"
+            save_text(f"close-not-acted-on-{app.process.pid}.txt", f"{later}\n\n{stacks}")
+        return code
 
     def test_a_close_at_any_moment_after_the_window_appears_ends_it_with_0(self):
         seed = int(os.environ.get("TINTORA_SEED", "20261215"))

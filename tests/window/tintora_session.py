@@ -73,6 +73,12 @@ def save(image, name):
     image.save(os.path.join(ARTEFACTS, name))
 
 
+def save_text(name, text):
+    os.makedirs(ARTEFACTS, exist_ok=True)
+    with open(os.path.join(ARTEFACTS, name), "w") as f:
+        f.write(text)
+
+
 def centre(area):
     x, y, w, h = area
     return (x + w // 2, y + h // 2)

@@ -3,6 +3,10 @@
 #include "app/DisplayCheck.h"
 #include "app/SignalRouter.h"
 #include "app/VBlankFallback.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include "app/X11EventWake.h"
+#endif
 #include "chart/GUI.h"
 
 #include "BuildInfo.h"
@@ -13,6 +17,7 @@ TintoraApplication::TintoraApplication() = default;
 
 TintoraApplication::~TintoraApplication()
 {
+    x11EventWake.reset();
     vBlankFallback.reset();
     mainWindow.reset();
     signalRouter.reset();
@@ -43,6 +48,12 @@ void TintoraApplication::initialise (const juce::String&)
     // The command line is deliberately ignored: the window is always the same.
     mainWindow.reset (new MainWindow (getApplicationName()));
 
+   #if JUCE_LINUX || JUCE_BSD
+    // X events Xlib has queued behind JUCE's back (a close request among
+    // them) are handled, not left waiting for the next one to arrive.
+    x11EventWake = std::make_unique<X11EventWake>();
+   #endif
+
    #if JUCE_WINDOWS
     // Where Windows reports no vblank (Wine does not), nothing would be
     // repainted after the first frame.
@@ -52,6 +63,7 @@ void TintoraApplication::initialise (const juce::String&)
 
 void TintoraApplication::shutdown()
 {
+    x11EventWake = nullptr;
     vBlankFallback = nullptr;
     mainWindow = nullptr;
     signalRouter = nullptr;

@@ -4,6 +4,7 @@
 
 class SignalRouter;
 class VBlankFallback;
+class X11EventWake;
 
 // The application object: creates the one window at start-up and destroys it
 // at shut-down.
@@ -29,6 +30,7 @@ private:
     std::unique_ptr<SignalRouter> signalRouter;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<VBlankFallback> vBlankFallback;
+    std::unique_ptr<X11EventWake> x11EventWake;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TintoraApplication)
 };

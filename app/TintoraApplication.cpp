@@ -3,10 +3,7 @@
 #include "app/DisplayCheck.h"
 #include "app/SignalRouter.h"
 #include "app/VBlankFallback.h"
-
-#if JUCE_LINUX || JUCE_BSD
- #include "app/X11EventWake.h"
-#endif
+#include "app/X11EventWake.h"
 #include "chart/GUI.h"
 
 #include "BuildInfo.h"

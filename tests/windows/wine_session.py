@@ -8,7 +8,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
-from tintora_session import PLACED_AFTER, run, screenshot, wait_for  # noqa: E402
+from tintora_session import PLACED_AFTER, run, screenshot, visible_windows, wait_for  # noqa: E402
 
 
 def wine_env(prefix, base=None):
@@ -109,9 +109,7 @@ class WineTintora:
         time.sleep(0.5)
 
     def windows(self):
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
-                             capture_output=True, text=True).stdout
-        return out.split()
+        return visible_windows(self.process.pid)
 
     def close(self, timeout=30):
         run("wmctrl", "-i", "-c", hex(self.window))

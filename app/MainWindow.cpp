@@ -9,7 +9,7 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
                       juce::Desktop::getInstance().getDefaultLookAndFeel()
                           .findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons,
-                      true)
+                      false)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (new GUI(), true);
@@ -21,16 +21,25 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
     // here on the geometry holds the content's size instead, and places the
     // window whole in the user area (see WindowGeometry).
     setConstrainer (&geometry);
+
+    // Onto the desktop once it is configured: on the desktop, the native
+    // title bar and the resizer would each have made a new native window.
+    addToDesktop();
     geometry.place();
+    setVisible (true);
 
    #if JUCE_LINUX || JUCE_BSD
     // Windows shows the icon from the program's resources; an X11 window
-    // manager only knows the one set on the window (_NET_WM_ICON).
-    if (auto* peer = getPeer())
-        peer->setIcon (ChartImage::load (BinaryData::tintora64_png, (size_t) BinaryData::tintora64_pngSize));
+    // manager only knows the one set on the window (_NET_WM_ICON). Set once
+    // the window is shown: the first frame needn't wait for it.
+    juce::MessageManager::callAsync ([safeWindow = juce::Component::SafePointer<MainWindow> (this)]
+                                     {
+                                         if (safeWindow != nullptr)
+                                             if (auto* peer = safeWindow->getPeer())
+                                                 peer->setIcon (ChartImage::load (BinaryData::tintora64_png,
+                                                                                  (size_t) BinaryData::tintora64_pngSize));
+                                     });
    #endif
-
-    setVisible (true);
 }
 
 void TintoraApplication::MainWindow::closeButtonPressed()

@@ -5,6 +5,7 @@
 #include "app/VBlankFallback.h"
 #include "app/X11EventWake.h"
 #include "chart/GUI.h"
+#include "chart/ChartImage.h"
 
 #include "BuildInfo.h"
 
@@ -36,14 +37,15 @@ void TintoraApplication::initialise (const juce::String&)
         return;
     }
 
-    // The chart is decoded on another thread while the window is set up.
-    GUI::startLoadingChart();
-
     // A logout or `kill` ends the program the way the close button does.
     signalRouter = std::make_unique<SignalRouter> ([this] { systemRequestedQuit(); });
 
     // The command line is deliberately ignored: the window is always the same.
     mainWindow.reset (new MainWindow (getApplicationName()));
+
+    // The window is shown but not yet drawn: while the window manager maps it
+    // the chart is decoded on another thread, and the first paint takes it.
+    GUI::startLoadingChart();
 
    #if JUCE_LINUX || JUCE_BSD
     // X events Xlib has queued behind JUCE's back (a close request among
@@ -64,6 +66,9 @@ void TintoraApplication::shutdown()
     vBlankFallback = nullptr;
     mainWindow = nullptr;
     signalRouter = nullptr;
+
+    // Closed before the first paint: the decoded chart must not outlive JUCE
+    ChartImage::discardPreload();
 }
 
 void TintoraApplication::anotherInstanceStarted (const juce::String&)

@@ -2,6 +2,9 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "app/X11WindowManager.h"
 
+#include <chrono>
+#include <thread>
+
 namespace X11WindowManager
 {
     namespace
@@ -111,17 +114,20 @@ namespace X11WindowManager
             X11Symbols::getInstance()->xSync (display, False);
         }
 
-        // A manager answers at once; one without the request never does, so
-        // the wait is short.
-        for (int i = 0; i < 50; ++i)
-        {
-            if (hasFrameExtents (display, window))
-                return true;
+        // A manager answers within a millisecond or so and the first frame
+        // waits for it, so look often; one without the request never
+        // answers, so give up after 100 ms.
+        const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + 100.0;
 
-            Thread::sleep (2);
+        while (! hasFrameExtents (display, window))
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > giveUpAt)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::microseconds (250));
         }
 
-        return false;
+        return true;
     }
 
     bool leaveMaximisedOrFullScreen (ComponentPeer& peer)

@@ -91,6 +91,22 @@ void ChartImage::preload (const void* data, size_t size)
     p.image = std::async (std::launch::async, [data, size] { return decodePng (data, size); });
 }
 
+bool ChartImage::isPreloading (const void* data)
+{
+    return data != nullptr && pending().data == data;
+}
+
+void ChartImage::discardPreload()
+{
+    auto& p = pending();
+
+    if (p.data != nullptr)
+    {
+        p.image.get();
+        p.data = nullptr;
+    }
+}
+
 juce::int64 ChartImage::cacheKeyFor (const void* data)
 {
     return (juce::int64) (juce::pointer_sized_int) data;

@@ -9,11 +9,18 @@ namespace ChartImage
     // that don't decode give a null image.
     juce::Image load (const void* data, size_t size);
 
-    // Starts decoding `data` on another thread, so that the start-up work
-    // before the chart component exists overlaps with it; load() with the
-    // same bytes then takes the result (on the message thread, where the
-    // image cache is filled). At most one preload is pending at a time.
+    // Starts decoding `data` on another thread, so that other start-up work
+    // overlaps with it; load() with the same bytes then takes the result (on
+    // the message thread, where the image cache is filled). At most one
+    // preload is pending at a time.
     void preload (const void* data, size_t size);
+
+    // True while a preload of `data` waits for load() to take it
+    bool isPreloading (const void* data);
+
+    // Waits for a preload that no load() has taken and drops its result:
+    // call before JUCE shuts down, so that no decoded image outlives it.
+    void discardPreload();
 
     // The key JUCE's image cache files images from memory under: the data's
     // address. The decoded picture is stored under it so that getFromMemory

@@ -18,7 +18,8 @@ GUI::GUI()
 }
 
 GUI::GUI (const void* chartData, size_t chartDataSize, const void* largeData, size_t largeDataSize)
-    : largeChartData (largeData), largeChartDataSize (largeDataSize)
+    : undecodedChartData (chartData), undecodedChartDataSize (chartDataSize),
+      largeChartData (largeData), largeChartDataSize (largeDataSize)
 {
    #if JUCE_LINUX || JUCE_BSD
     // All text in the embedded typeface: the window's default look (the link,
@@ -47,9 +48,6 @@ GUI::GUI (const void* chartData, size_t chartDataSize, const void* largeData, si
     hyperlinkButton->setButtonText (TRANS ("KESTRAVO"));
     hyperlinkButton->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xff8d8d8d));
     hyperlinkButton->setBounds (8, 656, 128, 24);
-
-    // Decoded once, through JUCE's image cache; later components get the same image.
-    chartImage = ChartImage::load (chartData, chartDataSize);
 
     setSize (1200, 700);
 
@@ -80,12 +78,26 @@ void GUI::paint (juce::Graphics& g)
                        0, 0, 1200, 700, juce::RectanglePlacement::centred, false);
 }
 
+const juce::Image& GUI::getChartImage()
+{
+    // Decoded once, through JUCE's image cache; later components get the same
+    // image. Not in the constructor: at start-up the picture is still being
+    // decoded on another thread while the window is shown.
+    if (undecodedChartData != nullptr)
+    {
+        chartImage = ChartImage::load (undecodedChartData, undecodedChartDataSize);
+        undecodedChartData = nullptr;
+    }
+
+    return chartImage;
+}
+
 const juce::Image& GUI::getChartImageFor (float scale)
 {
     // Above one pixel per point the 1200 x 700 picture would be blown up and
     // blurred; the larger one is drawn down into the same area instead.
     if (scale <= 1.0f || largeChartData == nullptr)
-        return chartImage;
+        return getChartImage();
 
     if (largeChartImage.isNull())
     {
@@ -94,7 +106,7 @@ const juce::Image& GUI::getChartImageFor (float scale)
         if (largeChartImage.isNull())
         {
             largeChartData = nullptr;   // damaged: not tried again on every paint
-            return chartImage;
+            return getChartImage();
         }
     }
 

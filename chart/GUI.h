@@ -25,9 +25,9 @@ public:
 
     ~GUI() override;
 
-    // Starts decoding the embedded chart in the background, for a GUI made a
-    // little later (a faster first frame: the decode overlaps the window's
-    // own set-up).
+    // Starts decoding the embedded chart in the background, for the first
+    // paint of a GUI to take (a faster first frame: the decode overlaps the
+    // window being shown).
     static void startLoadingChart();
 
     void paint (juce::Graphics& g) override;
@@ -47,7 +47,8 @@ public:
     // Puts the selected entry on the clipboard as code; false with none selected.
     bool copySelectionAsCode();
 
-    const juce::Image& getChartImage() const noexcept { return chartImage; }
+    // The chart picture, decoded on first use (the first paint)
+    const juce::Image& getChartImage();
 
     // The picture painted where the drawing's pixels per point are `scale`
     const juce::Image& getChartImageFor (float scale);
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<juce::ComboBox> comboBox;
     std::unique_ptr<juce::HyperlinkButton> hyperlinkButton;
     juce::Image chartImage;
+    const void* undecodedChartData;     // until the first use
+    size_t undecodedChartDataSize;
 
     // Decoded on first use only: most screens never need it
     const void* largeChartData;

@@ -190,6 +190,46 @@ TEST (PaintedChart, PictureIsDecodedOnceAndShared)
     EXPECT_EQ (first.getChartImage().getPixelData(), second.getChartImage().getPixelData());
 }
 
+// At start-up the window, and with it the chart component, is made and shown
+// first; the picture is decoded on another thread meanwhile, and the first
+// paint takes that decode. It must show what a decode on the spot shows, and
+// a decode nobody took is dropped without harm.
+TEST (PaintedChart, ADecodeStartedAheadIsTakenByTheFirstPaint)
+{
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    GUI reference;
+    const auto expected = paintAsInWindow (reference);
+
+    // Copies at new addresses, which no cache knows yet
+    juce::MemoryBlock taken (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
+    juce::MemoryBlock dropped (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
+
+    GUI gui (taken.getData(), taken.getSize());
+    ChartImage::preload (taken.getData(), taken.getSize());
+    EXPECT_TRUE (ChartImage::isPreloading (taken.getData()));
+    EXPECT_TRUE (samePixels (paintAsInWindow (gui), expected));
+    EXPECT_FALSE (ChartImage::isPreloading (taken.getData()));
+
+    ChartImage::preload (dropped.getData(), dropped.getSize());
+    ChartImage::discardPreload();
+    EXPECT_FALSE (ChartImage::isPreloading (dropped.getData()));
+
+    GUI later (dropped.getData(), dropped.getSize());
+    EXPECT_TRUE (samePixels (paintAsInWindow (later), expected));
+}
+
 // The chart is decoded by our own safe decoder and left in JUCE's image cache
 // under the key JUCE itself looks bytes in memory up by. Should JUCE ever key
 // them otherwise, getFromMemory would decode every chart again, with its own

@@ -95,8 +95,14 @@ void WindowGeometry::place()
 
 void WindowGeometry::windowChanged()
 {
-    if (! hasWrongSize() && ! hasLeftItsPlace())
+    // One restore at a time, and none while the window manager is putting the
+    // window back: the moves and resizes reported meanwhile are stale, and
+    // acting on them (say, a size set at the full-screen position) would
+    // fight the manager's own restore.
+    if (restorePending || managerRestoring || (! hasWrongSize() && ! hasLeftItsPlace()))
         return;
+
+    restorePending = true;
 
     // Not from inside the move or resize being reported: JUCE may still be
     // in the middle of applying it.
@@ -104,6 +110,8 @@ void WindowGeometry::windowChanged()
                                      {
                                          if (safeWindow == nullptr)
                                              return;
+
+                                         restorePending = false;
 
                                          if (hasWrongSize())
                                              restoreSize();
@@ -139,8 +147,23 @@ void WindowGeometry::restoreSize()
     // Maximised or full screen by the window manager, at another client's
     // request: leaving those states puts the window back where it was.
     if (auto* peer = window.getPeer())
+    {
         if (X11WindowManager::leaveMaximisedOrFullScreen (*peer))
+        {
+            // Checked again once the manager has had time to do it
+            managerRestoring = true;
+            juce::Timer::callAfterDelay (managerRestoreMs,
+                                         [safeWindow = juce::Component::SafePointer<juce::ResizableWindow> (&window), this]
+                                         {
+                                             if (safeWindow == nullptr)
+                                                 return;
+
+                                             managerRestoring = false;
+                                             windowChanged();
+                                         });
             return;
+        }
+    }
    #endif
 
     window.setSize (width, height);

@@ -54,6 +54,10 @@ public:
     // How long after place() the window is held where it was placed
     static constexpr juce::uint32 placementHoldMs = 750;
 
+    // How long the window manager gets to put the window back after being
+    // asked to leave maximised or full screen, before the size is set directly
+    static constexpr int managerRestoreMs = 250;
+
     // The window's scale on the desktop: 1 wherever it fits.
     float getScale() const noexcept     { return scale; }
 
@@ -88,6 +92,8 @@ private:
     float scale = 1.0f;
     juce::Point<int> placedAt;
     juce::uint32 placedTime = 0;
+    bool restorePending = false;        // a restore is queued
+    bool managerRestoring = false;      // the window manager was asked to put it back
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowGeometry)
 };

@@ -107,6 +107,69 @@ void ChartImage::discardPreload()
     }
 }
 
+juce::RectangleList<int> ChartImage::translucentArea (const juce::Image& image)
+{
+    juce::RectangleList<int> area;
+
+    if (image.isNull() || image.getFormat() == juce::Image::RGB)
+        return area;
+
+    if (image.getFormat() != juce::Image::ARGB)
+        return juce::RectangleList<int> (image.getBounds());
+
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+    const auto isOpaque = [&bitmap] (int x, int y)
+    {
+        return reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (x, y))->getAlpha() == 0xff;
+    };
+
+    // Runs of translucent pixels, row by row; a run that continues the same
+    // run of the row above grows that rectangle instead of adding one.
+    juce::Array<juce::Rectangle<int>> open, stillOpen;
+
+    for (int y = 0; y < bitmap.height; ++y)
+    {
+        stillOpen.clearQuick();
+
+        for (int x = 0; x < bitmap.width;)
+        {
+            if (isOpaque (x, y))
+            {
+                ++x;
+                continue;
+            }
+
+            const auto start = x;
+
+            while (x < bitmap.width && ! isOpaque (x, y))
+                ++x;
+
+            auto run = juce::Rectangle<int> (start, y, x - start, 1);
+
+            for (int i = 0; i < open.size(); ++i)
+            {
+                if (open[i].getX() == start && open[i].getRight() == x)
+                {
+                    run = open.removeAndReturn (i).withBottom (y + 1);
+                    break;
+                }
+            }
+
+            stillOpen.add (run);
+        }
+
+        for (const auto& finished : open)
+            area.addWithoutMerging (finished);
+
+        open.swapWith (stillOpen);
+    }
+
+    for (const auto& finished : open)
+        area.addWithoutMerging (finished);
+
+    return area;
+}
+
 juce::int64 ChartImage::cacheKeyFor (const void* data)
 {
     return (juce::int64) (juce::pointer_sized_int) data;

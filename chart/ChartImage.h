@@ -22,6 +22,9 @@ namespace ChartImage
     // call before JUCE shuts down, so that no decoded image outlives it.
     void discardPreload();
 
+    // The pixels of `image` that are not fully opaque, as rectangles
+    juce::RectangleList<int> translucentArea (const juce::Image& image);
+
     // The key JUCE's image cache files images from memory under: the data's
     // address. The decoded picture is stored under it so that getFromMemory
     // finds it instead of decoding again; a test holds JUCE to it.

@@ -71,11 +71,49 @@ GUI::~GUI()
 
 void GUI::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0x25cbcbcb));
+    const auto& picture = getChartImageFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // The wash only where the picture leaves it visible: under the opaque
+    // rest of the picture, blending it into every pixel would be wasted work
+    // that the first frame waits for.
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (g.reduceClipRegion (washAreaFor (picture)))
+            g.fillAll (juce::Colour (0x25cbcbcb));
+    }
 
     g.setColour (juce::Colours::black);
-    g.drawImageWithin (getChartImageFor (g.getInternalContext().getPhysicalPixelScaleFactor()),
-                       0, 0, 1200, 700, juce::RectanglePlacement::centred, false);
+    g.drawImageWithin (picture, 0, 0, 1200, 700, juce::RectanglePlacement::centred, false);
+}
+
+const juce::RectangleList<int>& GUI::washAreaFor (const juce::Image& picture)
+{
+    if (washAreaPicture == picture.getPixelData() && ! washArea.isEmpty())
+        return washArea;
+
+    washAreaPicture = picture.getPixelData();
+    washArea = getLocalBounds();
+
+    if (picture.isNull())
+        return washArea;
+
+    // Where the picture is drawn, in this component's points. A margin of
+    // two points around whatever isn't opaque covers the pixels a scaled,
+    // smoothed picture blends from its neighbours, so the wash is still
+    // wherever any part of it can show.
+    const juce::Rectangle<int> pictureArea (0, 0, 1200, 700);
+    const auto toPoints = juce::AffineTransform::scale ((float) pictureArea.getWidth()  / (float) picture.getWidth(),
+                                                        (float) pictureArea.getHeight() / (float) picture.getHeight());
+    const int margin = 2;
+
+    washArea.subtract (pictureArea.reduced (margin));
+
+    for (const auto& translucent : ChartImage::translucentArea (picture))
+        washArea.add (translucent.toFloat().transformedBy (toPoints).getSmallestIntegerContainer()
+                                 .expanded (margin).getIntersection (pictureArea));
+
+    return washArea;
 }
 
 const juce::Image& GUI::getChartImage()

@@ -69,6 +69,12 @@ private:
     size_t largeChartDataSize;
     juce::Image largeChartImage;
 
+    // Where the wash painted under the picture can show, for the picture it
+    // was worked out for
+    juce::RectangleList<int> washArea;
+    juce::ImagePixelData* washAreaPicture = nullptr;
+    const juce::RectangleList<int>& washAreaFor (const juce::Image& picture);
+
     // Declared last so that it outlives nothing that uses it: the drop-down is
     // deleted in the destructor, before this goes.
     mylaf comboLookAndFeel;

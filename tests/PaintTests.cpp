@@ -190,6 +190,46 @@ TEST (PaintedChart, PictureIsDecodedOnceAndShared)
     EXPECT_EQ (first.getChartImage().getPixelData(), second.getChartImage().getPixelData());
 }
 
+// The wash is painted only where the picture leaves it visible. At every
+// scale a screen may give (whole, fitted to a small screen in twentieths,
+// Windows' 125 to 200 %), the result must be exactly that of washing the
+// whole component first: compared everywhere but on the controls.
+TEST (PaintedChart, WashingOnlyWhereItShowsChangesNoPixel)
+{
+    GUI gui;
+    const auto background = juce::Desktop::getInstance().getDefaultLookAndFeel()
+                                .findColour (juce::ResizableWindow::backgroundColourId);
+
+    for (const auto scale : { 0.75f, 0.95f, 1.0f, 1.25f, 1.35f, 1.5f, 2.0f })
+    {
+        const auto painted = paintAsInWindow (gui, scale);
+
+        juce::Image washedFirst (juce::Image::ARGB, painted.getWidth(), painted.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (washedFirst);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.fillAll (background);
+            g.fillAll (wash);
+            g.setColour (juce::Colours::black);
+            g.drawImageWithin (gui.getChartImageFor (scale), 0, 0, 1200, 700, juce::RectanglePlacement::centred, false);
+        }
+
+        juce::RectangleList<int> controls;
+
+        for (auto* child : gui.getChildren())
+            controls.add ((child->getBounds().toFloat() * scale).getSmallestIntegerContainer().expanded (2));
+
+        int differing = 0;
+
+        for (int y = 0; y < painted.getHeight(); ++y)
+            for (int x = 0; x < painted.getWidth(); ++x)
+                if (! controls.containsPoint ({ x, y }) && painted.getPixelAt (x, y) != washedFirst.getPixelAt (x, y))
+                    ++differing;
+
+        EXPECT_EQ (differing, 0) << "at scale " << scale;
+    }
+}
+
 // At start-up the window, and with it the chart component, is made and shown
 // first; the picture is decoded on another thread meanwhile, and the first
 // paint takes that decode. It must show what a decode on the spot shows, and

@@ -19,8 +19,11 @@ void X11EventWake::timerCallback()
     auto* x11 = X11Symbols::getInstance();
     XWindowSystemUtilities::ScopedXLock lock;
 
-    // Already read into Xlib's queue, not waiting on the socket
-    if (x11->xEventsQueued (display, QueuedAlready) == 0)
+    // Events already read off the socket, into Xlib's queue or the queue of
+    // the XCB connection beneath it (where a reply's wait leaves them), are
+    // moved into Xlib's queue and counted; the socket is only read if it has
+    // data, so this never blocks.
+    if (x11->xEventsQueued (display, QueuedAfterReading) == 0)
         return;
 
     // Any client message to one of our own windows comes back over the

@@ -9,9 +9,9 @@
 // queue; nothing then wakes the loop for them, and they wait there until some
 // other event arrives. A close request from the window manager could wait for
 // good: the program sat idle with the request in Xlib's queue, until a key
-// press woke it. This checks Xlib's queue on a short timer and, when events
-// wait there, sends the program a no-op event, whose arrival on the socket
-// makes JUCE drain the queue.
+// press woke it. This checks Xlib's queue (and the XCB queue beneath it) on
+// a short timer and, when events wait there, sends the program a no-op
+// event, whose arrival on the socket makes JUCE drain the queue.
 class X11EventWake : private juce::Timer
 {
 public:

@@ -2,6 +2,10 @@
 #include "chart/GUI.h"
 #include "chart/ChartImage.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include "app/X11WindowManager.h"
+#endif
+
 #include "BinaryData.h"
 
 TintoraApplication::MainWindow::MainWindow (const juce::String& name)
@@ -66,6 +70,26 @@ void TintoraApplication::MainWindow::focusGained (FocusChangeType cause)
         content->grabKeyboardFocus();
     else
         DocumentWindow::focusGained (cause);
+}
+
+void TintoraApplication::MainWindow::broughtToFront()
+{
+    DocumentWindow::broughtToFront();
+
+   #if JUCE_LINUX || JUCE_BSD
+    // JUCE draws a newly mapped X11 window at the next tick of its repaint
+    // timer, and every configure event from the window manager restarts that
+    // timer. JUCE reports the mapping as a bring-to-front, so the first
+    // frame is drawn here, as soon as it can be seen.
+    if (! firstFrameDrawn)
+    {
+        if (auto* peer = getPeer(); peer != nullptr && X11WindowManager::isViewable (*peer))
+        {
+            firstFrameDrawn = true;
+            peer->performAnyPendingRepaintsNow();
+        }
+    }
+   #endif
 }
 
 void TintoraApplication::MainWindow::moved()

@@ -17,6 +17,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
 
+    void broughtToFront() override;
     void moved() override;
     void resized() override;
     int getDesktopWindowStyleFlags() const override;
@@ -25,6 +26,8 @@ public:
 private:
     // Size, placement and fit on small screens
     WindowGeometry geometry { *this, contentWidth, contentHeight };
+
+    bool firstFrameDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

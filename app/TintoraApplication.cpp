@@ -40,12 +40,12 @@ void TintoraApplication::initialise (const juce::String&)
     // A logout or `kill` ends the program the way the close button does.
     signalRouter = std::make_unique<SignalRouter> ([this] { systemRequestedQuit(); });
 
+    // The chart is decoded on another thread while the window is made and
+    // the window manager maps it; the first paint takes it.
+    GUI::startLoadingChart();
+
     // The command line is deliberately ignored: the window is always the same.
     mainWindow.reset (new MainWindow (getApplicationName()));
-
-    // The window is shown but not yet drawn: while the window manager maps it
-    // the chart is decoded on another thread, and the first paint takes it.
-    GUI::startLoadingChart();
 
    #if JUCE_LINUX || JUCE_BSD
     // X events Xlib has queued behind JUCE's back (a close request among

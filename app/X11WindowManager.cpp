@@ -130,6 +130,21 @@ namespace X11WindowManager
         return true;
     }
 
+    bool isViewable (ComponentPeer& peer)
+    {
+        auto* display = XWindowSystem::getInstance()->getDisplay();
+        const auto window = (::Window) peer.getNativeHandle();
+
+        if (display == nullptr || window == 0)
+            return false;
+
+        XWindowSystemUtilities::ScopedXLock lock;
+        XWindowAttributes attributes {};
+
+        return X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) != 0
+            && attributes.map_state == IsViewable;
+    }
+
     bool leaveMaximisedOrFullScreen (ComponentPeer& peer)
     {
         auto* display = XWindowSystem::getInstance()->getDisplay();

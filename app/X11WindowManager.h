@@ -15,6 +15,10 @@ namespace X11WindowManager
     // waits briefly for the answer; true once the window has it.
     bool requestFrameExtents (juce::ComponentPeer& peer);
 
+    // True once the window is mapped and all its ancestors are: what is drawn
+    // into it from then on is seen.
+    bool isViewable (juce::ComponentPeer& peer);
+
     // If the window manager holds the window maximised or full screen (at
     // another client's request: JUCE's own flags don't know), asks it to
     // leave those states, which puts the window back where it was, and

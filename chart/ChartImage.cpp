@@ -84,7 +84,9 @@ void ChartImage::preload (const void* data, size_t size)
 {
     auto& p = pending();
 
-    if (p.data != nullptr || ! isPng (data, size))
+    // One at a time, and none for a picture already decoded
+    if (p.data != nullptr || ! isPng (data, size)
+         || juce::ImageCache::getFromHashCode (cacheKeyFor (data)).isValid())
         return;
 
     p.data = data;

@@ -62,6 +62,14 @@ namespace X11WindowManager
             sendToManager (display, window, "_NET_WM_STATE", 0, (long) first, (long) second, 1);
         }
 
+        // The display and the X11 window behind a peer; false where either is missing
+        bool nativeWindowOf (ComponentPeer& peer, ::Display*& display, ::Window& window)
+        {
+            display = XWindowSystem::getInstance()->getDisplay();
+            window = (::Window) peer.getNativeHandle();
+            return display != nullptr && window != 0;
+        }
+
         bool hasFrameExtents (::Display* display, ::Window window)
         {
             XWindowSystemUtilities::ScopedXLock lock;
@@ -99,10 +107,10 @@ namespace X11WindowManager
 
     bool requestFrameExtents (ComponentPeer& peer)
     {
-        auto* display = XWindowSystem::getInstance()->getDisplay();
-        const auto window = (::Window) peer.getNativeHandle();
+        ::Display* display = nullptr;
+        ::Window window = 0;
 
-        if (display == nullptr || window == 0)
+        if (! nativeWindowOf (peer, display, window))
             return false;
 
         if (hasFrameExtents (display, window))
@@ -132,10 +140,10 @@ namespace X11WindowManager
 
     bool isViewable (ComponentPeer& peer)
     {
-        auto* display = XWindowSystem::getInstance()->getDisplay();
-        const auto window = (::Window) peer.getNativeHandle();
+        ::Display* display = nullptr;
+        ::Window window = 0;
 
-        if (display == nullptr || window == 0)
+        if (! nativeWindowOf (peer, display, window))
             return false;
 
         XWindowSystemUtilities::ScopedXLock lock;
@@ -147,10 +155,10 @@ namespace X11WindowManager
 
     bool leaveMaximisedOrFullScreen (ComponentPeer& peer)
     {
-        auto* display = XWindowSystem::getInstance()->getDisplay();
-        const auto window = (::Window) peer.getNativeHandle();
+        ::Display* display = nullptr;
+        ::Window window = 0;
 
-        if (display == nullptr || window == 0)
+        if (! nativeWindowOf (peer, display, window))
             return false;
 
         XWindowSystemUtilities::ScopedXLock lock;

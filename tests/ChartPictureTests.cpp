@@ -1,6 +1,7 @@
 #include "chart/ChartLayout.h"
 #include "ChartPicture.h"
 #include "chart/ColourCatalogue.h"
+#include "PixelDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,16 @@ namespace
     // draws now, naming the first few.
     int pixelsNotAsDrawn (const RgbaImage& committed, const RgbaImage& drawn)
     {
-        int wrong = 0;
+        int reported = 0;
+        PixelDifference::Options options;
+        options.onDifference = [&] (int x, int y, juce::uint32 was, juce::uint32 now)
+        {
+            if (++reported <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (was)
+                              << ", drawn " << hex (now) << " - run scripts/regenerate-pictures";
+        };
 
-        for (int y = 0; y < committed.height; ++y)
-            for (int x = 0; x < committed.width; ++x)
-                if (drawn.argbAt (x, y) != committed.argbAt (x, y) && ++wrong <= 5)
-                    ADD_FAILURE() << "(" << x << ", " << y << "): committed " << hex (committed.argbAt (x, y))
-                                  << ", drawn " << hex (drawn.argbAt (x, y)) << " - run scripts/regenerate-pictures";
-
-        return wrong;
+        return PixelDifference::count (committed, drawn, options);
     }
 
     bool isInSwatchArea (int x, int y)

@@ -2,6 +2,7 @@
 #include "chart/ChartImage.h"
 #include "chart/ColourCatalogue.h"
 #include "chart/GUI.h"
+#include "PixelDifference.h"
 #include "PngFile.h"
 #include "WindowRender.h"
 
@@ -69,23 +70,23 @@ TEST (PaintedChart, EachScaleShowsTheMatchingPictureOneToOne)
         const auto scale = juce::roundToInt (c.scale);
         const auto combo = gui.getChildComponent (0)->getBounds() * scale;
         const auto link = gui.getChildComponent (1)->getBounds() * scale;
-        int wrong = 0;
+        int reported = 0;
 
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x)
-            {
-                const auto argb = picture.argbAt (x, y);
+        PixelDifference::Options options;
+        // the placeholders show through to the window; the controls cover the rest
+        options.skip = [&] (int x, int y)
+        {
+            return (picture.argbAt (x, y) >> 24) != 0xff || combo.contains (x, y) || link.contains (x, y);
+        };
+        options.onDifference = [&] (int x, int y, juce::uint32 painted, juce::uint32 argb)
+        {
+            if (++reported <= 5)
+                ADD_FAILURE() << "scale " << c.scale << " at " << x << ", " << y << ": "
+                              << juce::String::toHexString ((int) painted) << " for " << juce::String::toHexString ((int) argb);
+        };
 
-                // the placeholders show through to the window; the controls cover the rest
-                if ((argb >> 24) != 0xff || combo.contains (x, y) || link.contains (x, y))
-                    continue;
-
-                if (image.getPixelAt (x, y).getARGB() != argb && ++wrong <= 5)
-                    ADD_FAILURE() << "scale " << c.scale << " at " << x << ", " << y << ": "
-                                  << image.getPixelAt (x, y).toString() << " for " << juce::String::toHexString ((int) argb);
-            }
-
-        EXPECT_EQ (wrong, 0) << "scale " << c.scale;
+        EXPECT_EQ (PixelDifference::count (image.getClippedImage ({ picture.width, picture.height }), picture, options), 0)
+            << "scale " << c.scale;
     }
 }
 
@@ -219,14 +220,10 @@ TEST (PaintedChart, WashingOnlyWhereItShowsChangesNoPixel)
         for (auto* child : gui.getChildren())
             controls.add ((child->getBounds().toFloat() * scale).getSmallestIntegerContainer().expanded (2));
 
-        int differing = 0;
+        PixelDifference::Options outsideTheControls;
+        outsideTheControls.skip = [&] (int x, int y) { return controls.containsPoint ({ x, y }); };
 
-        for (int y = 0; y < painted.getHeight(); ++y)
-            for (int x = 0; x < painted.getWidth(); ++x)
-                if (! controls.containsPoint ({ x, y }) && painted.getPixelAt (x, y) != washedFirst.getPixelAt (x, y))
-                    ++differing;
-
-        EXPECT_EQ (differing, 0) << "at scale " << scale;
+        EXPECT_EQ (PixelDifference::count (painted, washedFirst, outsideTheControls), 0) << "at scale " << scale;
     }
 }
 
@@ -236,19 +233,6 @@ TEST (PaintedChart, WashingOnlyWhereItShowsChangesNoPixel)
 // a decode nobody took is dropped without harm.
 TEST (PaintedChart, ADecodeStartedAheadIsTakenByTheFirstPaint)
 {
-    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    };
-
     GUI reference;
     const auto expected = paintAsInWindow (reference);
 
@@ -259,7 +243,7 @@ TEST (PaintedChart, ADecodeStartedAheadIsTakenByTheFirstPaint)
     GUI gui (taken.getData(), taken.getSize());
     ChartImage::preload (taken.getData(), taken.getSize());
     EXPECT_TRUE (ChartImage::isPreloading (taken.getData()));
-    EXPECT_TRUE (samePixels (paintAsInWindow (gui), expected));
+    EXPECT_EQ (PixelDifference::count (paintAsInWindow (gui), expected), 0);
     EXPECT_FALSE (ChartImage::isPreloading (taken.getData()));
 
     ChartImage::preload (dropped.getData(), dropped.getSize());
@@ -267,7 +251,7 @@ TEST (PaintedChart, ADecodeStartedAheadIsTakenByTheFirstPaint)
     EXPECT_FALSE (ChartImage::isPreloading (dropped.getData()));
 
     GUI later (dropped.getData(), dropped.getSize());
-    EXPECT_TRUE (samePixels (paintAsInWindow (later), expected));
+    EXPECT_EQ (PixelDifference::count (paintAsInWindow (later), expected), 0);
 }
 
 // The chart is decoded by our own safe decoder and left in JUCE's image cache

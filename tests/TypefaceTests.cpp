@@ -1,5 +1,6 @@
 #include "chart/EmbeddedTypeface.h"
 #include "chart/GUI.h"
+#include "PixelDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,6 @@ namespace
         g.drawText (juce::String (juce::CharPointer_UTF8 ("C 10 dodgerblue (0xff1e90ff); Tintora Name & Value, KESTRAVO \xc3\xa9")),
                     image.getBounds(), juce::Justification::centredLeft, false);
         return image;
-    }
-
-    int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
-    {
-        int count = 0;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-
-                if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
-                     || std::abs (p.getBlue() - q.getBlue()) > tolerance)
-                    ++count;
-            }
-
-        return count;
     }
 }
 
@@ -52,9 +36,9 @@ TEST (EmbeddedTypeface, DrawsTextAsFreeTypeDoesFromTheSameFontFile)
         const auto viaFreeType = drawText (juce::Font (freeType).withHeight (height));
         const auto viaEmbedded = drawText (juce::Font (embedded).withHeight (height));
 
-        EXPECT_GT (differingPixels (viaEmbedded, drawText (juce::Font (embedded).withHeight (0.1f)), 0), 500)
+        EXPECT_GT (PixelDifference::count (viaEmbedded, drawText (juce::Font (embedded).withHeight (0.1f))), 500)
             << "no text drawn at " << height;
-        EXPECT_EQ (differingPixels (viaEmbedded, viaFreeType, 1), 0) << "at height " << height;
+        EXPECT_EQ (PixelDifference::count (viaEmbedded, viaFreeType, { 1 }), 0) << "at height " << height;
     }
 }
 

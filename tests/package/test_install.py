@@ -20,6 +20,8 @@ BUILD = os.environ.get("TINTORA_BUILD_DIR", "")
 APP_ID = os.environ.get("TINTORA_APP_ID", "")
 ICON_SIZES = [int(s) for s in os.environ.get("TINTORA_ICON_SIZES", "").split(",") if s]
 PACKAGES = os.environ.get("TINTORA_PACKAGES_DIR", "")
+VERSION = os.environ["TINTORA_VERSION"]
+VENDOR = os.environ["TINTORA_VENDOR"]
 WINDOW_ICON_SIZE = 64
 
 
@@ -90,7 +92,7 @@ class InstallTreeTests(unittest.TestCase):
             copyright_text = f.read()
         self.assertTrue(copyright_text.startswith(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
-        self.assertRegex(copyright_text, r"(?m)^Files: \*\nCopyright: \d{4} Kestravo\nLicense: GPL-3\+$")
+        self.assertRegex(copyright_text, rf"(?m)^Files: \*\nCopyright: \d{{4}} {re.escape(VENDOR)}\nLicense: GPL-3\+$")
 
         with gzip.open(self.path("share/doc/tintora/changelog.gz"), "rt") as f:
             changelog = f.read()
@@ -100,7 +102,7 @@ class InstallTreeTests(unittest.TestCase):
             parsed = run("dpkg-parsechangelog", "-l", plain.name)
         self.assertEqual(parsed.returncode, 0, parsed.stderr)
         self.assertIn("Source: tintora\n", parsed.stdout)
-        self.assertIn("Version: 1.0.0\n", parsed.stdout)
+        self.assertIn(f"Version: {VERSION}\n", parsed.stdout)
 
     @unittest.skipUnless(os.environ.get("TINTORA_BUILD_TYPE") == "Release", "only release builds are hardened")
     def test_installed_program_carries_debians_hardening(self):
@@ -150,20 +152,20 @@ class InstallTreeTests(unittest.TestCase):
 class DebianPackageTests(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.deb = os.path.join(PACKAGES, "tintora_1.0.0_amd64.deb")
+        cls.deb = os.path.join(PACKAGES, f"tintora_{VERSION}_amd64.deb")
 
     def field(self, name):
         return run("dpkg-deb", "-f", self.deb, name).stdout.strip()
 
     def test_fields_and_contents(self):
         self.assertEqual([self.field(f) for f in ("Package", "Version", "Architecture")],
-                         ["tintora", "1.0.0", "amd64"])
+                         ["tintora", VERSION, "amd64"])
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
         # from dpkg-shlibdeps, and the X11 libraries JUCE opens itself
         for library in ("libc6", "libstdc++6", "libfreetype6", "libpng16-16", "libx11-6", "libxext6", "libxrandr2"):
             self.assertIn(library, depends)
         self.assertIn("xdg-utils", self.field("Recommends"))
-        self.assertRegex(self.field("Maintainer"), r"^Kestravo <[^>]+@[^>]+>$")
+        self.assertRegex(self.field("Maintainer"), rf"^{re.escape(VENDOR)} <[^>]+@[^>]+>$")
 
         tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True, check=True).stdout
         names = subprocess.run(["tar", "-t"], input=tar, capture_output=True, check=True).stdout.decode().split()

@@ -8,7 +8,8 @@ import tempfile
 import time
 import unittest
 
-from tintora_session import COMBO, LINK, Tintora, centre, fake_opener, opened_urls, run, save_text, wait_for
+from tintora_session import (COMBO, LINK, Tintora, centre, fake_opener, opened_urls, run, save_text, swatch_centre,
+                             wait_for)
 
 EXIT_WITHIN = 2.0
 
@@ -31,9 +32,10 @@ def zombies(pid):
     return [c for c, state in children(pid) if state == "Z"]
 
 
-def resident_kib(pid):
+def anonymous_resident_kib(pid):
+    """Resident memory that is not a mapped file: the heap, stacks and pixels."""
     with open(f"/proc/{pid}/status") as f:
-        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+        return next(int(line.split()[1]) for line in f if line.startswith("RssAnon:"))
 
 
 class CloseTests(unittest.TestCase):
@@ -97,66 +99,105 @@ class ChildProcessTests(unittest.TestCase):
 
 
 class SoakTests(unittest.TestCase):
-    """Random mouse and keys over the window and the open list for a while."""
+    """Random mouse and keys over the window, the open list and the swatch
+    menu: the program stays alive and, once warmed up, holds its memory.
 
-    DURATION = float(os.environ.get("TINTORA_SOAK_SECONDS", "20"))
+    The first seconds fill caches that are filled once (glyphs at each size,
+    the list's and the menu's windows, pixel buffers), and how far that gets
+    by a given moment depends on the machine: on one it levels off after
+    20 s, on another a last step of a few pages comes at 35 s. So the same
+    random input runs in two phases: a warm-up, which starts with every kind
+    of action, and a measured phase, over which the anonymous resident memory
+    (heap and stacks, not the mapped program) must grow by no more than
+    LEAK_BOUND. A leak of 1 KiB per click grows it by over 200 KiB there."""
 
-    @staticmethod
-    def resident_with_the_list_closed(app):
-        # An open list holds its own window and pixels for a moment; both
-        # samples are taken without it, so they compare like with like.
-        run("xdotool", "key", "Escape")
+    WARM_UP = float(os.environ.get("TINTORA_SOAK_WARM_UP", "45"))
+    DURATION = float(os.environ.get("TINTORA_SOAK_SECONDS", "45"))
+    SAMPLE_EVERY = 5.0
+    LEAK_BOUND = 64            # KiB over the measured phase
+    KEYS = ["Down", "Up", "Return", "Escape", "Tab", "shift+Tab", "space", "Page_Down", "Home", "End", "ctrl+c"]
+
+    def setUp(self):
+        self.trace = bool(os.environ.get("TINTORA_SOAK_TRACE"))
+
+    def sample(self, app, elapsed, samples):
+        # An open list or menu holds its own window and pixels for a moment;
+        # every sample is taken without them, so they compare like with like.
+        run("xdotool", "key", "Escape", "Escape")
         time.sleep(0.3)
-        return resident_kib(app.process.pid)
+        samples.append((elapsed, anonymous_resident_kib(app.process.pid)))
+        if self.trace:
+            print(f"{elapsed:6.1f} s: {samples[-1][1]} KiB", flush=True)
 
-    def test_survives_random_input_without_growing(self):
+    def every_kind_of_action(self, app):
+        """Each thing the input below can do, once: browse the whole list,
+        pick from it, select a swatch, copy it, copy from the swatch menu,
+        focus and follow the link."""
+        app.open_list()
+        run("xdotool", "key", "--delay", "30", *(["Page_Down"] * 8), "End", "Home", "Down", "Return")
+        app.click(*swatch_centre("C", 10))
+        run("xdotool", "key", "ctrl+c")
+        run("xdotool", "click", "3")
+        wait_for(app.list_is_open, timeout=5)
+        app.move_to(200, 600)
+        run("xdotool", "key", "--delay", "50", "Down", "Down", "Return")
+        run("xdotool", "key", "--delay", "50", "Tab", "Return", "shift+Tab")
+
+    def random_action(self, app, rng, area):
+        x0, y0, width, height = area
+        kind = rng.random()
+        if kind < 0.45:
+            # anywhere in the window, and often on the drop-down and where
+            # its list hangs down; now and then the right button
+            if rng.random() < 0.4:
+                x = rng.randint(COMBO[0], COMBO[0] + COMBO[2])
+                y = rng.randint(COMBO[1], min(height - 1, COMBO[1] + 500))
+            else:
+                x, y = rng.randrange(width), rng.randrange(height)
+            run("xdotool", "mousemove", str(x0 + x), str(y0 + y), "click", "3" if rng.random() < 0.1 else "1")
+            return 1
+        elif kind < 0.6:
+            run("xdotool", "mousemove", str(x0 + rng.randrange(width)), str(y0 + rng.randrange(height)))
+        else:
+            run("xdotool", "key", rng.choice(self.KEYS))
+        return 0
+
+    def test_survives_random_input_and_holds_its_memory_once_warmed_up(self):
         seed = int(os.environ.get("TINTORA_SEED", "20261215"))
         print(f"seed {seed}", flush=True)
         rng = random.Random(seed)
-        keys = ["Down", "Up", "Return", "Escape", "Tab", "shift+Tab", "space", "Page_Down", "Home", "End"]
 
         with tempfile.TemporaryDirectory() as folder:
             _, env = fake_opener(folder)
 
             with Tintora(env=env) as app:
-                x0, y0, width, height = app.geometry()
+                area = app.geometry()
+                self.every_kind_of_action(app)
                 start = time.monotonic()
-                rss_at_5s = None
-                actions = 0
+                samples, actions, next_sample = [], 0, 0.0
+                clicks = {"warm-up": 0, "measured": 0}
 
-                while (elapsed := time.monotonic() - start) < self.DURATION:
-                    if rss_at_5s is None and elapsed >= 5:
-                        rss_at_5s = self.resident_with_the_list_closed(app)
-                    if os.environ.get("TINTORA_SOAK_TRACE") and actions % 50 == 0:
-                        print(f"{elapsed:5.1f} s: {resident_kib(app.process.pid)} KiB", flush=True)
-
-                    kind = rng.random()
-                    if kind < 0.45:
-                        # anywhere in the window, and often on the drop-down
-                        # and where its list hangs down
-                        if rng.random() < 0.4:
-                            x = rng.randint(COMBO[0], COMBO[0] + COMBO[2])
-                            y = rng.randint(COMBO[1], min(height - 1, COMBO[1] + 500))
-                        else:
-                            x, y = rng.randrange(width), rng.randrange(height)
-                        run("xdotool", "mousemove", str(x0 + x), str(y0 + y), "click", "1")
-                    elif kind < 0.6:
-                        run("xdotool", "mousemove", str(x0 + rng.randrange(width)), str(y0 + rng.randrange(height)))
-                    else:
-                        run("xdotool", "key", rng.choice(keys))
+                while (elapsed := time.monotonic() - start) < self.WARM_UP + self.DURATION:
+                    if elapsed >= next_sample:
+                        self.sample(app, elapsed, samples)
+                        next_sample += self.SAMPLE_EVERY
+                    clicks["warm-up" if elapsed < self.WARM_UP else "measured"] += self.random_action(app, rng, area)
                     actions += 1
                     time.sleep(rng.uniform(0.0, 0.05))
 
                 self.assertIsNone(app.process.poll(), "Tintora died")
-                grown = self.resident_with_the_list_closed(app) - rss_at_5s
-                print(f"{actions} actions in {self.DURATION:.0f} s; RSS grew by {grown} KiB after 5 s", flush=True)
+                self.sample(app, time.monotonic() - start, samples)
+                measured = [kib for elapsed, kib in samples if elapsed >= self.WARM_UP]
+                grown = measured[-1] - measured[0]
+                print(f"{actions} actions in {self.WARM_UP + self.DURATION:.0f} s, {clicks['measured']} clicks in "
+                      f"the measured phase; anonymous RSS every {self.SAMPLE_EVERY:.0f} s: "
+                      f"{' '.join(str(kib) for _, kib in samples)} KiB; grew by {grown} KiB "
+                      f"from {self.WARM_UP:.0f} s on", flush=True)
                 # AddressSanitizer holds freed memory back on purpose (its
-                # quarantine, to catch use after free), so there RSS only grows.
+                # quarantine, to catch use after free), so there it only grows.
                 if not os.environ.get("TINTORA_SANITIZED"):
-                    self.assertLessEqual(grown, 1024)
+                    self.assertLessEqual(grown, self.LEAK_BOUND)
                 self.assertTrue(wait_for(lambda: not zombies(app.process.pid), timeout=5))
-
-                run("xdotool", "key", "Escape")
                 self.assertEqual(app.close(), 0)
 
 

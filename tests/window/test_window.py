@@ -8,9 +8,10 @@ import tempfile
 import time
 import unittest
 
-from tintora_session import (APP, C10, COMBO, CONTENT, LARGE_CHART, LINK, PLACED_AFTER, UNDO_WITHIN, Tintora, VirtualScreen,
+from tintora_session import (APP, COMBO, CONTENT, LARGE_CHART, LINK, PLACED_AFTER, UNDO_WITHIN, Tintora, VirtualScreen,
                              centre, combo_text_area, difference, fake_opener, is_centred, is_whole_in_user_area,
-                             opened_urls, render_reference, run, save, visible_windows, wait_for, work_area)
+                             opened_urls, render_reference, run, save, swatch_centre, swatches,
+                             wait_for, window_geometry, work_area)
 
 
 class WindowTests(unittest.TestCase):
@@ -28,8 +29,8 @@ class WindowTests(unittest.TestCase):
 
             # spot checks against the catalogue: C 10 dodgerblue, I 7 yellowgreen,
             # and the bottom strip showing no part of the picture
-            self.assertEqual(shot.getpixel((459, 213)), (0x1e, 0x90, 0xff))
-            self.assertEqual(shot.getpixel((322, 605)), (0x9a, 0xcd, 0x32))
+            self.assertEqual(shot.getpixel(swatch_centre("C", 10)), (0x1e, 0x90, 0xff))
+            self.assertEqual(shot.getpixel(swatch_centre("I", 7)), (0x9a, 0xcd, 0x32))
             self.assertEqual(len(set(shot.crop((0, 700, 1200, 740)).getdata())), 1)
 
     def test_keeps_its_size_and_place_when_a_resize_is_attempted(self):
@@ -99,11 +100,8 @@ class ScreenTests(unittest.TestCase):
     def pick_first_entry_by_mouse(self, app):
         self.assertTrue(app.open_list(), "the drop-down's list did not open")
         time.sleep(0.3)
-        lists = [w for w in visible_windows(app.process.pid) if w != app.window]
-        out = run("xwininfo", "-id", str(lists[0]))
-        value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
-        run("xdotool", "mousemove", "--sync", str(value("Absolute upper-left X") + 40),
-            str(value("Absolute upper-left Y") + round(10 * app.scale())), "click", "1")
+        x, y, _, _ = window_geometry(app.list_window())
+        run("xdotool", "mousemove", "--sync", str(x + 40), str(y + round(10 * app.scale())), "click", "1")
         self.assertTrue(wait_for(lambda: not app.list_is_open(), timeout=5), "the list did not close")
         time.sleep(0.3)
 
@@ -202,7 +200,7 @@ class DropDownTests(unittest.TestCase):
 
         run("xdotool", "key", "--delay", "15", *(["Down"] * entry_id))
         run("xdotool", "key", "Return")
-        self.assertTrue(wait_for(lambda: len(visible_windows(app.process.pid)) == 1, timeout=5),
+        self.assertTrue(wait_for(lambda: not app.list_is_open(), timeout=5),
                         "the drop-down's list did not close")
         time.sleep(0.3)
 
@@ -245,12 +243,13 @@ class SwatchTests(unittest.TestCase):
 
     def test_click_selects_the_swatchs_entry_and_copies_it(self):
         with Tintora() as app:
-            app.click(*C10)
+            entry, area = swatches()[("C", 10)]
+            app.click(*centre(area))
             time.sleep(0.3)
             shot = app.content_shot()
             save(shot, "swatch-selected.png")
             shown = combo_text_area(shot)
-            self.assertEqual(difference(shown, combo_text_area(render_reference(46)), 4), 0)
+            self.assertEqual(difference(shown, combo_text_area(render_reference(entry)), 4), 0)
 
             run("xdotool", "key", "ctrl+c")
             self.assertTrue(wait_for(lambda: self.clipboard() == "juce::Colours::dodgerblue", timeout=5),
@@ -258,7 +257,7 @@ class SwatchTests(unittest.TestCase):
 
             # the right-click menu's fourth item: the web colour
             run("xdotool", "click", "3")
-            self.assertTrue(wait_for(lambda: len(visible_windows(app.process.pid)) > 1, timeout=5),
+            self.assertTrue(wait_for(app.list_is_open, timeout=5),
                             "no menu opened")
             time.sleep(0.3)
             save(app.content_shot(), "swatch-menu.png")
@@ -318,7 +317,7 @@ class LinkTests(unittest.TestCase):
                 self.assertEqual(opened_urls(record), [os.environ["TINTORA_AUTHOR_URL"]])
 
                 # the program itself shows nothing new
-                self.assertEqual(len(visible_windows(app.process.pid)), 1)
+                self.assertEqual(app.windows(), [app.window])
 
 
 class LifecycleTests(unittest.TestCase):
@@ -350,7 +349,7 @@ class LifecycleTests(unittest.TestCase):
 
             self.assertEqual(second.close(), 0)
             self.assertIsNone(first.process.poll())
-            self.assertEqual(len(visible_windows(first.process.pid)), 1)
+            self.assertEqual(first.windows(), [first.window])
             self.assertEqual(first.close(), 0)
 
 

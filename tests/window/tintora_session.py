@@ -1,10 +1,13 @@
-"""Drives the real Tintora binary on an X display, as a user would meet it.
+"""Drives the real Tintora on an X display, as a user would meet it.
 
-Starts the program, finds its window through xdotool, reads geometry with
+One window driver serves every way the program runs: the Linux build, the
+installed program, and the Windows program under Wine (wine_session.py starts
+that one). It finds the window through xdotool, reads geometry with
 xwininfo/xprop, clicks and types with xdotool, closes through the window
 manager with wmctrl and takes screenshots with ImageMagick's import.
 """
 
+import functools
 import os
 import re
 import stat
@@ -23,7 +26,6 @@ ARTEFACTS = os.environ.get("TINTORA_ARTEFACTS", tempfile.gettempdir())
 CONTENT = (1200, 740)
 COMBO = (832, 40, 280, 24)
 LINK = (8, 656, 128, 24)
-C10 = (459, 213)            # the centre of swatch C 10, dodgerblue, entry 46
 
 # The window undoes a size it did not choose as soon as JUCE reports it: one
 # round trip through the window manager and the program's message loop.
@@ -48,6 +50,20 @@ def wait_for(predicate, timeout=20.0, interval=0.1):
             return result
         time.sleep(interval)
     return predicate()
+
+
+def window_geometry(window):
+    """(x, y, width, height) of a window's content on the screen."""
+    out = run("xwininfo", "-id", str(window))
+    value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+
+
+def frame_extents(window):
+    """(left, right, top, bottom) of the window manager's frame around a window, or None."""
+    out = run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
+    m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else None
 
 
 def visible_windows(pid):
@@ -114,6 +130,51 @@ def render_reference(entry_id=None, scale=1.0):
     with tempfile.NamedTemporaryFile(suffix=".png") as f:
         subprocess.run([RENDER, f.name, str(entry_id or 0), repr(scale)], check=True)
         return Image.open(f.name).convert("RGB").copy()
+
+
+def render_list_row():
+    """One highlighted row of the drop-down's list, painted by its look."""
+    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+        subprocess.run([RENDER, "--list-row", f.name], check=True)
+        return Image.open(f.name).convert("RGB").copy()
+
+
+@functools.lru_cache(maxsize=None)
+def swatches():
+    """{(row, column): (entry id, (x, y, width, height))} for every swatch, in
+    points, from the layout the program and the chart picture share."""
+    out = run(RENDER, "--swatches")
+    result = {}
+    for line in out.splitlines():
+        entry, row, column, *area = line.split()
+        result[(row, int(column))] = (int(entry), tuple(int(v) for v in area))
+    return result
+
+
+def swatch_centre(row, column):
+    return centre(swatches()[(row, column)][1])
+
+
+def dominant_colour(image):
+    """The colour most pixels of `image` have: a control's fill, whatever
+    text of whatever font is drawn over it."""
+    return max(image.getcolors(image.width * image.height))[1]
+
+
+@functools.lru_cache(maxsize=None)
+def list_highlight():
+    """The colour the drop-down's look fills a highlighted row of its list with."""
+    return dominant_colour(render_list_row())
+
+
+def highlighted_rows(image, tolerance=2):
+    """The y of each pixel row of `image` (a shot of the open list) that the
+    highlight fills across most of its width: text drawn over it, in any
+    font, covers far less."""
+    colour = list_highlight()
+    near = lambda p: max(abs(p[c] - colour[c]) for c in range(3)) <= tolerance
+    return [y for y in range(image.height)
+            if sum(1 for x in range(image.width) if near(image.getpixel((x, y)))) > image.width // 2]
 
 
 def combo_text_area(image, scale=1.0):
@@ -204,21 +265,15 @@ class VirtualScreen:
             os.environ["DISPLAY"] = self.saved_display
 
 
-class Tintora:
-    """One running copy of the program and its main window."""
+class AppWindow:
+    """One running copy of the program and its main window, however it was
+    started; used as a context manager, it ends the program afterwards."""
 
-    def __init__(self, args=(), env=None, app=None, settle=True):
-        self.process = subprocess.Popen([app or APP, *args], env=env or os.environ.copy(),
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        windows = wait_for(lambda: visible_windows(self.process.pid))
-        if not windows:
-            self.kill()
-            raise AssertionError("Tintora showed no window: " + self.process.stderr.read().decode(errors="replace"))
-        self.window = windows[0]
-        if settle:
-            # framed, painted and past the moment the window is held in place
-            wait_for(lambda: self.frame() is not None, timeout=5)
-            time.sleep(PLACED_AFTER)
+    close_within = 15       # seconds a close may take before it counts as ignored
+    after_click = 0.0       # seconds to let a click's result reach the screen
+
+    def __init__(self, process, window):
+        self.process, self.window = process, window
 
     def __enter__(self):
         return self
@@ -231,17 +286,24 @@ class Tintora:
             self.process.kill()
             self.process.wait()
         for stream in (self.process.stdout, self.process.stderr):
-            stream.close()
+            if stream:
+                stream.close()
+
+    def settle(self):
+        """Framed, painted and past the moment the window is held in place."""
+        wait_for(lambda: self.frame() is not None, timeout=5)
+        time.sleep(PLACED_AFTER)
 
     def title(self):
         return run("xprop", "-id", str(self.window), "WM_NAME").split("=", 1)[1].strip().strip('"')
 
     def geometry(self):
         """Content area: (x, y, width, height) in screen coordinates."""
-        out = run("xwininfo", "-id", str(self.window))
-        value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
-        return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
-                value("Width"), value("Height"))
+        return window_geometry(self.window)
+
+    def frame(self):
+        """(left, right, top, bottom) of the window manager's frame, or None."""
+        return frame_extents(self.window)
 
     def wm_class(self):
         """(instance, class) of WM_CLASS, as a .desktop file's StartupWMClass sees it."""
@@ -263,12 +325,6 @@ class Tintora:
 
     def map_state(self):
         return re.search(r"Map State: (\w+)", run("xwininfo", "-id", str(self.window))).group(1)
-
-    def frame(self):
-        """(left, right, top, bottom) of the window manager's frame, or None."""
-        out = run("xprop", "-id", str(self.window), "_NET_FRAME_EXTENTS", check=False)
-        m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
-        return tuple(int(v) for v in m.groups()) if m else None
 
     def content_shot(self):
         x, y, w, h = self.geometry()
@@ -292,23 +348,54 @@ class Tintora:
         s = self.scale()
         run("xdotool", "mousemove", "--sync", str(x + round(cx * s)), str(y + round(cy * s)))
 
+    def click(self, cx, cy):
+        self.move_to(cx, cy)
+        time.sleep(0.2)
+        run("xdotool", "click", "1")
+        time.sleep(self.after_click)
+
+    def windows(self):
+        """Every visible window of the program: the main one, and an open
+        list or menu."""
+        return visible_windows(self.process.pid)
+
     def list_is_open(self):
-        return len(visible_windows(self.process.pid)) > 1
+        return len(self.windows()) > 1
+
+    def list_window(self):
+        """The open list's (or menu's) window, or None. Where the shadows
+        around it are windows of their own (JUCE's DropShadower does that
+        under Wine), it is the largest of the others."""
+        def area(window):
+            _, _, width, height = window_geometry(window)
+            return width * height
+        return max((w for w in self.windows() if w != self.window), key=area, default=None)
 
     def open_list(self):
         """Clicks the drop-down; true once its list shows."""
         self.click(*centre(COMBO))
         return wait_for(self.list_is_open, timeout=5)
 
-    def click(self, cx, cy):
-        self.move_to(cx, cy)
-        time.sleep(0.2)
-        run("xdotool", "click", "1")
-
-    def close(self, timeout=15):
-        """Asks the window manager to close the window, as its close button does."""
+    def close(self, timeout=None):
+        """Asks the window manager to close the window, as its close button
+        does; the exit code, or None if the program is still running."""
         run("wmctrl", "-i", "-c", hex(self.window))
         try:
-            return self.process.wait(timeout=timeout)
+            return self.process.wait(timeout=timeout or self.close_within)
         except subprocess.TimeoutExpired:
             return None
+
+
+class Tintora(AppWindow):
+    """The Linux program (or `app`, such as the installed one), started here."""
+
+    def __init__(self, args=(), env=None, app=None, settle=True):
+        process = subprocess.Popen([app or APP, *args], env=env or os.environ.copy(),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        windows = wait_for(lambda: visible_windows(process.pid))
+        if not windows:
+            process.kill()
+            raise AssertionError("Tintora showed no window: " + process.communicate()[1].decode(errors="replace"))
+        super().__init__(process, windows[0])
+        if settle:
+            self.settle()

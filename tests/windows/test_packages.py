@@ -1,21 +1,22 @@
 """The Windows packages: the portable ZIP, and the installer run under Wine."""
 
 import os
+import re
 import subprocess
 import sys
-import time
 import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
-from tintora_session import run, wait_for  # noqa: E402
-from wine_session import client_geometry, drive_c, ensure_prefix, start_tintora, wine, wine_env  # noqa: E402
+from tintora_session import CONTENT, run, wait_for  # noqa: E402
+from wine_session import WineTintora, drive_c, ensure_prefix, wine, wine_env  # noqa: E402
 
 PACKAGES = os.environ.get("TINTORA_PACKAGES_DIR", "")
 EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")
 PREFIX = os.environ.get("TINTORA_WINEPREFIX", "") + "-installer"
-VERSION = "1.0.0"
+VERSION = os.environ["TINTORA_VERSION"]
+VENDOR = os.environ["TINTORA_VENDOR"]
 
 INSTALL_DIR = ("Program Files", "Tintora")
 SHORTCUT = ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "Tintora", "Tintora.lnk")
@@ -70,20 +71,14 @@ class InstallerTests(unittest.TestCase):
 
         entry = self.reg_query(UNINSTALL_KEY).stdout
         self.assertRegex(entry, r"DisplayName\s+REG_SZ\s+Tintora\s")
-        self.assertRegex(entry, rf"DisplayVersion\s+REG_SZ\s+{VERSION}\s")
-        self.assertRegex(entry, r"Publisher\s+REG_SZ\s+Kestravo\s")
+        self.assertRegex(entry, rf"DisplayVersion\s+REG_SZ\s+{re.escape(VERSION)}\s")
+        self.assertRegex(entry, rf"Publisher\s+REG_SZ\s+{re.escape(VENDOR)}\s")
         self.assertIn(r"C:\Program Files\Tintora\Uninstall.exe", entry)
 
         # the installed program, as the shortcut starts it
-        process, window = start_tintora(PREFIX, r"C:\Program Files\Tintora\Tintora.exe", wait_for)
-        try:
-            time.sleep(1)
-            self.assertEqual(client_geometry(window)[2:], (1200, 740))
-            run("wmctrl", "-i", "-c", hex(window))
-            self.assertEqual(process.wait(timeout=30), 0)
-        finally:
-            if process.poll() is None:
-                process.kill()
+        with WineTintora(PREFIX, r"C:\Program Files\Tintora\Tintora.exe") as app:
+            self.assertEqual(app.geometry()[2:], CONTENT)
+            self.assertEqual(app.close(), 0)
 
         self.assertEqual(wine(PREFIX, r"C:\Program Files\Tintora\Uninstall.exe", "/S").returncode, 0)
         # the uninstaller runs on from a copy of itself; wine() waited for it

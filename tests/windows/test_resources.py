@@ -7,6 +7,8 @@ import unittest
 import pefile
 
 EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")
+VERSION = os.environ["TINTORA_VERSION"]
+VENDOR = os.environ["TINTORA_VENDOR"]
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 US_ENGLISH = 1033
@@ -85,7 +87,8 @@ class WindowsExecutableTests(unittest.TestCase):
 
     def test_version_block(self):
         fixed = self.pe.VS_FIXEDFILEINFO[0]
-        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (0x00010000, 0))   # 1.0.0.0
+        major, minor, patch = (int(v) for v in VERSION.split("."))
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (major << 16 | minor, patch << 16))
         self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), (0, 0))      # 0.0.0.0
         self.assertEqual((fixed.FileFlags, fixed.FileOS, fixed.FileType), (0, 0, 0))
 
@@ -98,13 +101,13 @@ class WindowsExecutableTests(unittest.TestCase):
                          ["CompanyName", "LegalCopyright", "FileDescription", "FileVersion",
                           "ProductName", "ProductVersion"])
         values = dict(entries)
-        self.assertEqual(values["CompanyName"], "Kestravo")
-        self.assertIn("Kestravo", values["LegalCopyright"])
+        self.assertEqual(values["CompanyName"], VENDOR)
+        self.assertIn(VENDOR, values["LegalCopyright"])
         self.assertNotIn("\n", values["LegalCopyright"])
         self.assertEqual(values["FileDescription"], "Tintora")
-        self.assertEqual(values["FileVersion"], "1.0.0")
+        self.assertEqual(values["FileVersion"], VERSION)
         self.assertEqual(values["ProductName"], "Tintora")
-        self.assertEqual(values["ProductVersion"], "1.0.0")
+        self.assertEqual(values["ProductVersion"], VERSION)
 
         translations = [v.entry for info in self.pe.FileInfo[0] if hasattr(info, "Var") for v in info.Var]
         self.assertEqual(translations, [{b"Translation": "0x0409 0x04e4"}])

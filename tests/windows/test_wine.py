@@ -125,10 +125,18 @@ class WineUseTests(unittest.TestCase):
             self.assertEqual(difference(self.shown_text(app), c10, 8), 0,
                              f"the mouse did not pick C 10 (highlight at {rows[0]}-{rows[-1]} of the list)")
 
-            # the keyboard, in the open list: one down from C 10 is C 11
+            # the keyboard, in the open list: one down from C 10 is C 11. Each
+            # key waits for the list to show the last one's effect: Wine can
+            # take a moment to give the new list the keyboard
             app.click(*centre(COMBO))
             self.assertTrue(wait_for(app.list_is_open, timeout=5), "the list did not open")
-            run("xdotool", "key", "--delay", "100", "Down", "Return")
+            list_area = window_geometry(app.list_window())
+            rows = wait_for(lambda: highlighted_rows(list_shot()), timeout=5)
+            self.assertTrue(rows, "no highlighted row in the list")
+            run("xdotool", "key", "Down")
+            self.assertTrue(wait_for(lambda: highlighted_rows(list_shot()) not in ([], rows), timeout=5),
+                            "Down did not move the highlight")
+            run("xdotool", "key", "Return")
             self.assertTrue(wait_for(lambda: not app.list_is_open(), timeout=5), "the list did not close")
             time.sleep(0.5)
             self.assertEqual(difference(self.shown_text(app), c11, 8), 0, "the keys did not pick C 11")

@@ -16,10 +16,17 @@ def wine_env(prefix, base=None):
     return dict(base or os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
 
 
+def stop_wine(prefix):
+    """Ends every Windows process of the prefix and its server, and waits for
+    them to be gone: only then may the prefix be removed or made anew."""
+    subprocess.run(["wineserver", "-k"], env=wine_env(prefix), capture_output=True)
+    subprocess.run(["wineserver", "-w"], env=wine_env(prefix), capture_output=True, timeout=60)
+
+
 def ensure_prefix(prefix, fresh=False):
     """A Wine prefix, created once (or anew with `fresh`); creating one takes a while."""
     if fresh and os.path.exists(prefix):
-        subprocess.run(["wineserver", "-k"], env=wine_env(prefix), capture_output=True)
+        stop_wine(prefix)
         shutil.rmtree(prefix)
     if not os.path.exists(os.path.join(prefix, "system.reg")):
         subprocess.run(["wineboot", "-i"], env=wine_env(prefix), check=True, capture_output=True, timeout=300)
@@ -74,4 +81,4 @@ class WineTintora(AppWindow):
 
     def kill(self):
         super().kill()
-        subprocess.run(["wineserver", "-k"], env=wine_env(self.prefix))
+        stop_wine(self.prefix)

@@ -10,7 +10,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
 from tintora_session import CONTENT, run, wait_for  # noqa: E402
-from wine_session import WineTintora, drive_c, ensure_prefix, stop_wine, wine, wine_env  # noqa: E402
+from wine_session import WineTintora, drive_c, ensure_prefix, stop_wine, wine  # noqa: E402
 
 PACKAGES = os.environ.get("TINTORA_PACKAGES_DIR", "")
 EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")

@@ -1,7 +1,11 @@
 #include "chart/GUI.h"
 #include "chart/ChartImage.h"
+#include "chart/ChartLayout.h"
 #include "chart/ColourCatalogue.h"
+#include "chart/ColourText.h"
 #include "chart/CopyFormats.h"
+#include "chart/FinderStrip.h"
+#include "chart/NearestColour.h"
 #include "chart/SwatchLocator.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -67,6 +71,7 @@ GUI::~GUI()
     // The drop-down must be gone before the look-and-feel it draws with.
     comboBox = nullptr;
     hyperlinkButton = nullptr;
+    finderStrip = nullptr;
 }
 
 void GUI::paint (juce::Graphics& g)
@@ -160,6 +165,32 @@ void GUI::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colour (0xffdcdcdc));
         g.drawRoundedRectangle (linkFocusMarkArea().toFloat().reduced (0.5f), 3.0f, 1.0f);
     }
+
+    // The found swatch's ring: light over its edge, with a dark line inside
+    // it, so that it shows on the darkest swatch and on the lightest
+    if (ringedId != 0)
+    {
+        const auto area = ringArea().toFloat();
+        g.setColour (juce::Colours::whitesmoke);
+        g.drawRoundedRectangle (area.reduced (1.5f), ChartLayout::cornerRadius, 3.0f);
+        g.setColour (juce::Colour (0xff101010));
+        g.drawRoundedRectangle (area.reduced (3.5f), ChartLayout::cornerRadius - 2.0f, 1.0f);
+    }
+}
+
+juce::Rectangle<int> GUI::ringArea() const
+{
+    if (const auto* swatch = SwatchLocator::find (ringedId))
+        return ChartLayout::swatch (swatch->row, swatch->column);
+
+    return {};
+}
+
+void GUI::setRingedId (int id)
+{
+    repaint (ringArea());
+    ringedId = id;
+    repaint (ringArea());
 }
 
 juce::Rectangle<int> GUI::linkFocusMarkArea() const
@@ -189,6 +220,77 @@ int GUI::selectSwatchAt (juce::Point<int> point)
         comboBox->setSelectedId (id);
 
     return id;
+}
+
+FinderStrip& GUI::getOrCreateFinderStrip()
+{
+    if (finderStrip == nullptr)
+    {
+        finderStrip = std::make_unique<FinderStrip>();
+        addChildComponent (finderStrip.get());
+        finderStrip->setBounds (0, ChartLayout::height, getWidth(), 40);
+        finderStrip->onFind  = [this] (const juce::String& text) { findColour (text); };
+        finderStrip->onClose = [this] { closeFinder(); };
+        finderStrip->onPick  = [this] (int id)
+        {
+            comboBox->setSelectedId (id);
+            setRingedId (id);
+        };
+    }
+
+    return *finderStrip;
+}
+
+bool GUI::findColour (const juce::String& text)
+{
+    auto& strip = getOrCreateFinderStrip();
+    strip.setVisible (true);
+    const auto colour = ColourText::parse (text);
+
+    if (! colour.has_value())
+    {
+        strip.showNotAColour (text);
+        return false;
+    }
+
+    const auto matches = NearestColour::find (*colour, 3);
+
+    if (! matches.empty())
+    {
+        comboBox->setSelectedId (matches.front().first().id);
+        setRingedId (matches.front().first().id);
+    }
+
+    strip.showMatches (*colour, matches);
+    return true;
+}
+
+bool GUI::findColourOnClipboard()
+{
+    return findColour (juce::SystemClipboard::getTextFromClipboard());
+}
+
+void GUI::openFinderEntry()
+{
+    auto& strip = getOrCreateFinderStrip();
+    strip.setVisible (true);
+    strip.openEntry();
+}
+
+void GUI::closeFinder()
+{
+    if (finderStrip != nullptr)
+    {
+        const auto entryHadFocus = finderStrip->isEntryOpen();
+        finderStrip->closeEntry();
+        finderStrip->clearResult();
+        finderStrip->setVisible (false);
+
+        if (entryHadFocus)
+            comboBox->grabKeyboardFocus();
+    }
+
+    setRingedId (0);
 }
 
 bool GUI::copySelectionAsCode()
@@ -224,6 +326,25 @@ bool GUI::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (key == juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)
+         || key == juce::KeyPress (juce::KeyPress::insertKey, juce::ModifierKeys::shiftModifier, 0))
+    {
+        findColourOnClipboard();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0))
+    {
+        openFinderEntry();
+        return true;
+    }
+
+    if (key == juce::KeyPress (juce::KeyPress::escapeKey) && (ringedId != 0 || (finderStrip != nullptr && finderStrip->isVisible())))
+    {
+        closeFinder();
+        return true;
+    }
+
     // Return opens the focused link (a button's own key); Space too, as on
     // any other button.
     if (key == juce::KeyPress (juce::KeyPress::spaceKey) && hyperlinkButton->hasKeyboardFocus (false))
@@ -247,12 +368,23 @@ void GUI::showCopyMenu (int id)
     for (int i = 0; i < texts.size(); ++i)
         menu.addItem (i + 1, texts[i]);
 
+    const auto findItem = texts.size() + 1;
+    menu.addSeparator();
+    menu.addItem (findItem, TRANS ("Find the colour on the clipboard"));
+
     // Opens at the pointer, like any context menu
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1)
                                                                           + juce::Desktop::getMousePosition()),
-                        [texts] (int result)
+                        [texts, findItem, safeThis = juce::Component::SafePointer<GUI> (this)] (int result)
                         {
-                            if (result > 0)
+                            if (result == findItem)
+                            {
+                                if (safeThis != nullptr)
+                                    safeThis->findColourOnClipboard();
+                            }
+                            else if (result > 0)
+                            {
                                 juce::SystemClipboard::copyTextToClipboard (texts[result - 1]);
+                            }
                         });
 }

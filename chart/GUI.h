@@ -2,6 +2,8 @@
 
 #include "chart/mylaf.h"
 
+class FinderStrip;
+
 // The window's content: the chart picture, the drop-down naming every swatch
 // and the author link. Everything is built and placed once, in the
 // constructor; nothing moves afterwards.
@@ -9,6 +11,12 @@
 // A click on a swatch selects its entry in the drop-down; a right click also
 // offers its name and value for the clipboard, and Ctrl+C copies the
 // selected entry as code.
+//
+// It also finds the nearest entry to any colour: pasted (Ctrl+V, Shift+Insert
+// or the swatch menu) or typed (Ctrl+F opens an entry below the chart). The
+// answer is selected as a click on its swatch would, a ring marks the swatch
+// and the strip below the chart says what was found; Escape puts all of that
+// away again.
 class GUI : public juce::Component,
             public juce::ComboBox::Listener,
             private juce::FocusChangeListener
@@ -47,6 +55,23 @@ public:
     // Puts the selected entry on the clipboard as code; false with none selected.
     bool copySelectionAsCode();
 
+    // Finds the entry nearest to the colour `text` holds: selects it, rings
+    // its swatch and shows the answer below the chart; text that holds no
+    // colour changes nothing but the strip, which says so. True for a colour.
+    bool findColour (const juce::String& text);
+    bool findColourOnClipboard();
+
+    // The entry below the chart where a colour can be typed
+    void openFinderEntry();
+
+    // Back to rest: no strip, no entry, no ring (the selection stays)
+    void closeFinder();
+
+    // The entry whose swatch the ring marks, or 0; the strip, or nullptr
+    // before the first find
+    int getRingedId() const                 { return ringedId; }
+    FinderStrip* getFinderStrip() const     { return finderStrip.get(); }
+
     // The chart picture, decoded on first use (the first paint)
     const juce::Image& getChartImage();
 
@@ -57,9 +82,14 @@ private:
     void showCopyMenu (int id);
     void globalFocusChanged (juce::Component* focusedComponent) override;
     juce::Rectangle<int> linkFocusMarkArea() const;
+    juce::Rectangle<int> ringArea() const;
+    void setRingedId (int id);
+    FinderStrip& getOrCreateFinderStrip();
 
     std::unique_ptr<juce::ComboBox> comboBox;
     std::unique_ptr<juce::HyperlinkButton> hyperlinkButton;
+    std::unique_ptr<FinderStrip> finderStrip;      // made at the first find
+    int ringedId = 0;
     juce::Image chartImage;
     const void* undecodedChartData;     // until the first use
     size_t undecodedChartDataSize;

@@ -236,7 +236,10 @@ TEST (PaintedChart, ADecodeStartedAheadIsTakenByTheFirstPaint)
     GUI reference;
     const auto expected = paintAsInWindow (reference);
 
-    // Copies at new addresses, which no cache knows yet
+    // Copies at new addresses, which no cache knows yet: pictures that earlier
+    // tests left in the cache are dropped first, since a new block can take
+    // the address one of theirs had
+    juce::ImageCache::releaseUnusedImages();
     juce::MemoryBlock taken (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
     juce::MemoryBlock dropped (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
 

@@ -14,7 +14,7 @@
 //       one highlighted row of the drop-down's list, as its look paints it
 //   tintora_render_chart --swatches
 //       every swatch, a line each: entry id, row, column, x, y, width, height
-//       (points, from the layout the chart picture is drawn from)
+//       (points, from the layout the chart picture is drawn from) and name
 namespace
 {
     bool writePng (const juce::Image& image, const char* path)
@@ -76,7 +76,7 @@ namespace
         {
             const auto area = ChartLayout::swatch (s.row, s.column);
             std::cout << s.id << ' ' << s.row << ' ' << s.column << ' ' << area.getX() << ' ' << area.getY()
-                      << ' ' << area.getWidth() << ' ' << area.getHeight() << '\n';
+                      << ' ' << area.getWidth() << ' ' << area.getHeight() << ' ' << s.name << '\n';
         }
 
         return 0;

@@ -38,7 +38,9 @@ TEST (EmbeddedTypeface, DrawsTextAsFreeTypeDoesFromTheSameFontFile)
 
         EXPECT_GT (PixelDifference::count (viaEmbedded, drawText (juce::Font (embedded).withHeight (0.1f))), 500)
             << "no text drawn at " << height;
-        EXPECT_EQ (PixelDifference::count (viaEmbedded, viaFreeType, { 1 }), 0) << "at height " << height;
+        PixelDifference::Options withinOneStep;
+        withinOneStep.tolerance = 1;
+        EXPECT_EQ (PixelDifference::count (viaEmbedded, viaFreeType, withinOneStep), 0) << "at height " << height;
     }
 }
 

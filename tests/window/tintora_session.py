@@ -143,12 +143,21 @@ def render_list_row():
 def swatches():
     """{(row, column): (entry id, (x, y, width, height))} for every swatch, in
     points, from the layout the program and the chart picture share."""
-    out = run(RENDER, "--swatches")
     result = {}
-    for line in out.splitlines():
-        entry, row, column, *area = line.split()
+    for entry, row, column, *area, _ in swatch_lines():
         result[(row, int(column))] = (int(entry), tuple(int(v) for v in area))
     return result
+
+
+@functools.lru_cache(maxsize=None)
+def swatch_lines():
+    return tuple(tuple(line.split()) for line in run(RENDER, "--swatches").splitlines())
+
+
+def swatch_named(name):
+    """(entry id, (x, y, width, height)) of the first swatch with JUCE's `name`."""
+    entry, row, column, *area, _ = next(line for line in swatch_lines() if line[-1] == name)
+    return int(entry), tuple(int(v) for v in area)
 
 
 def swatch_centre(row, column):

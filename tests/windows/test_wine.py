@@ -147,6 +147,23 @@ class WineUseTests(unittest.TestCase):
             self.assertEqual(difference(self.shown_text(app), c10, 8), 0, "Up did not go back to C 10")
             self.assertEqual(app.close(), 0)
 
+    def test_a_pasted_colour_selects_its_nearest_entry(self):
+        with WineTintora(PREFIX, EXE) as app:
+            app.click(*swatch_centre("C", 11))
+            c11 = self.shown_text(app)
+            app.click(*swatch_centre("C", 10))
+
+            # Wine hands the X clipboard to the program
+            subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"rgb(180 34 34)", check=True)
+            run("xdotool", "key", "ctrl+v")
+            self.assertTrue(wait_for(lambda: difference(self.shown_text(app), c11, 8) == 0, timeout=10),
+                            "the paste did not select C 11, firebrick")
+            x, y, w, h = swatches()[("C", 11)][1]
+            save(app.content_shot(), "wine-pasted.png")
+            self.assertGreater(difference(app.content_shot().crop((x, y, x + w, y + h)),
+                                          render_reference().crop((x, y, x + w, y + h))), 40, "no ring")
+            self.assertEqual(app.close(), 0)
+
     def test_the_open_list_has_the_drop_downs_own_look(self):
         with WineTintora(PREFIX, EXE) as app:
             closed = app.content_shot()

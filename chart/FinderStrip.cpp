@@ -1,0 +1,240 @@
+#include "chart/FinderStrip.h"
+#include "chart/ColourText.h"
+
+namespace
+{
+    const juce::Colour textColour   { 0xffdcdcdc };
+    const juce::Colour mutedColour  { 0xff9aa4a8 };
+    const juce::Colour pickColour   { 0xffa4c2ce };     // the list's highlight: these select
+    const juce::Colour entryColour  { 0xff222222 };     // the drop-down's box
+
+    constexpr int margin = 8;
+    constexpr int entryWidth = 260;
+    constexpr int patchSize = 22;
+
+    juce::String hexText (juce::Colour colour)
+    {
+        auto text = "#" + colour.toDisplayString (false).toLowerCase();
+
+        if (! colour.isOpaque())
+            text << ", alpha " << (int) colour.getAlpha();
+
+        return text;
+    }
+
+    juce::String namesOf (const NearestColour::Match& match)
+    {
+        juce::StringArray names;
+
+        for (const auto& swatch : match.swatches)
+            names.add (swatch.name);
+
+        const auto& first = match.first();
+        return names.joinIntoString (" = ") + " (" + juce::String::charToString ((juce::juce_wchar) first.row)
+                 + " " + juce::String (first.column) + ")";
+    }
+
+    juce::String distanceText (double deltaE)
+    {
+        return deltaE == 0.0 ? juce::String ("exact")
+                             : juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") + juce::String (deltaE, 2);
+    }
+}
+
+FinderStrip::FinderStrip()
+{
+    setInterceptsMouseClicks (true, true);
+    setWantsKeyboardFocus (false);
+}
+
+FinderStrip::~FinderStrip() = default;
+
+juce::Font FinderStrip::font() const
+{
+    return juce::Font (15.0f);
+}
+
+//==============================================================================
+void FinderStrip::openEntry()
+{
+    if (entry == nullptr)
+    {
+        entry = std::make_unique<juce::TextEditor> ("colour entry");
+        entry->setMultiLine (false);
+        entry->setFont (font());
+        entry->setInputRestrictions (ColourText::maxLength);
+        entry->setIndents (6, 4);
+        entry->setColour (juce::TextEditor::backgroundColourId, entryColour);
+        entry->setColour (juce::TextEditor::textColourId, juce::Colours::whitesmoke);
+        entry->setColour (juce::TextEditor::outlineColourId, mutedColour);
+        entry->setColour (juce::TextEditor::focusedOutlineColourId, pickColour);
+        entry->setColour (juce::CaretComponent::caretColourId, juce::Colours::whitesmoke);
+        entry->setTextToShowWhenEmpty (TRANS ("#1e90ff, rgb(30 144 255), dodgerblue ..."), mutedColour);
+        entry->onReturnKey = [this] { if (onFind != nullptr) onFind (entry->getText()); };
+        entry->onEscapeKey = [this] { if (onClose != nullptr) onClose(); };
+        addChildComponent (entry.get());
+    }
+
+    entry->setVisible (true);
+    layOut();
+    entry->grabKeyboardFocus();
+    entry->selectAll();
+}
+
+void FinderStrip::closeEntry()
+{
+    if (entry != nullptr)
+        entry->setVisible (false);
+
+    layOut();
+}
+
+bool FinderStrip::isEntryOpen() const
+{
+    return entry != nullptr && entry->isVisible();
+}
+
+//==============================================================================
+void FinderStrip::addRun (const juce::String& text, juce::Colour colour, int pickId)
+{
+    runs.push_back ({ text, colour, pickId, {} });
+}
+
+void FinderStrip::showMatches (juce::Colour understood, const std::vector<NearestColour::Match>& matches)
+{
+    patchColour = understood;
+    runs.clear();
+    addRun (hexText (understood), textColour);
+
+    if (! matches.empty())
+    {
+        addRun (TRANS ("nearest:"), mutedColour);
+        addRun (namesOf (matches[0]) + ",", textColour);
+        addRun (distanceText (matches[0].deltaE), textColour);
+    }
+
+    if (matches.size() > 1)
+        addRun (TRANS ("then:"), mutedColour);
+
+    for (size_t i = 1; i < matches.size(); ++i)
+        addRun (namesOf (matches[i]) + ", " + distanceText (matches[i].deltaE), pickColour, matches[i].first().id);
+
+    layOut();
+}
+
+void FinderStrip::showNotAColour (const juce::String& text)
+{
+    const auto excerpt = ColourText::excerpt (text);
+    patchColour.reset();
+    runs.clear();
+    const auto quoted = juce::String::fromUTF8 ("\xe2\x80\x9c") + excerpt + juce::String::fromUTF8 ("\xe2\x80\x9d");
+    addRun (excerpt.isEmpty() ? TRANS ("Not a colour: there is no text") : TRANS ("Not a colour:") + " " + quoted,
+            textColour);
+    layOut();
+}
+
+void FinderStrip::clearResult()
+{
+    patchColour.reset();
+    runs.clear();
+    layOut();
+}
+
+bool FinderStrip::hasResult() const
+{
+    return ! runs.empty();
+}
+
+juce::String FinderStrip::getResultText() const
+{
+    juce::StringArray texts;
+
+    for (const auto& run : runs)
+        texts.add (run.text);
+
+    return texts.joinIntoString (" ");
+}
+
+//==============================================================================
+void FinderStrip::resized()
+{
+    layOut();
+}
+
+void FinderStrip::layOut()
+{
+    const auto height = (float) getHeight();
+    auto x = (float) margin;
+
+    if (entry != nullptr)
+    {
+        entry->setBounds (margin, (getHeight() - 26) / 2, entryWidth, 26);
+
+        if (entry->isVisible())
+            x += (float) entryWidth + 16.0f;
+    }
+
+    if (patchColour.has_value())
+    {
+        patchArea = { x, (height - (float) patchSize) / 2.0f, (float) patchSize, (float) patchSize };
+        x += (float) patchSize + 10.0f;
+    }
+
+    const auto f = font();
+
+    for (auto& run : runs)
+    {
+        const auto width = f.getStringWidthFloat (run.text);
+        run.area = { x, 0.0f, width, height };
+        x += width + f.getStringWidthFloat ("  ");
+    }
+
+    repaint();
+}
+
+void FinderStrip::paint (juce::Graphics& g)
+{
+    if (patchColour.has_value())
+    {
+        // a translucent colour over a checkerboard, as colour tools show one
+        g.fillCheckerBoard (patchArea, 5.5f, 5.5f, juce::Colour (0xffcccccc), juce::Colour (0xff999999));
+        g.setColour (*patchColour);
+        g.fillRect (patchArea);
+        g.setColour (mutedColour);
+        g.drawRect (patchArea.expanded (1.0f), 1.0f);
+    }
+
+    g.setFont (font());
+
+    for (const auto& run : runs)
+    {
+        g.setColour (run.colour);
+        g.drawText (run.text, run.area, juce::Justification::centredLeft, false);
+
+        // underlined, as links are: a click selects it
+        if (run.pickId != 0)
+            g.fillRect (run.area.getX(), run.area.getCentreY() + font().getAscent() / 2.0f + 2.0f,
+                        run.area.getWidth(), 1.0f);
+    }
+}
+
+int FinderStrip::pickAt (juce::Point<float> point) const
+{
+    for (const auto& run : runs)
+        if (run.pickId != 0 && run.area.contains (point))
+            return run.pickId;
+
+    return 0;
+}
+
+void FinderStrip::mouseMove (const juce::MouseEvent& event)
+{
+    setMouseCursor (pickAt (event.position) != 0 ? juce::MouseCursor::PointingHandCursor
+                                                 : juce::MouseCursor::NormalCursor);
+}
+
+void FinderStrip::mouseUp (const juce::MouseEvent& event)
+{
+    if (const auto id = pickAt (event.position); id != 0 && event.mouseWasClicked() && onPick != nullptr)
+        onPick (id);
+}

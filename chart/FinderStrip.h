@@ -1,0 +1,63 @@
+#pragma once
+
+#include "chart/NearestColour.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+// The strip below the chart that answers "what is this colour called?": an
+// entry to type a colour into, and what was found: a patch of the colour as
+// understood with its #rrggbb, the nearest entry with its distance, and the
+// next two, either of which a click selects instead. Or, for text that is
+// no colour, a few words saying so.
+class FinderStrip : public juce::Component
+{
+public:
+    FinderStrip();
+    ~FinderStrip() override;
+
+    std::function<void (const juce::String& text)> onFind;      // Enter in the entry
+    std::function<void (int id)> onPick;                        // a click on a runner-up
+    std::function<void()> onClose;                              // Escape in the entry
+
+    // Shows the entry, with the keyboard focus
+    void openEntry();
+    void closeEntry();
+    bool isEntryOpen() const;
+
+    void showMatches (juce::Colour understood, const std::vector<NearestColour::Match>& matches);
+    void showNotAColour (const juce::String& text);
+    void clearResult();
+    bool hasResult() const;
+
+    // What the strip says, as plain text
+    juce::String getResultText() const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
+private:
+    struct Run
+    {
+        juce::String text;
+        juce::Colour colour;
+        int pickId = 0;                         // a runner-up's entry, or 0
+        juce::Rectangle<float> area;
+    };
+
+    void addRun (const juce::String& text, juce::Colour colour, int pickId = 0);
+    void layOut();
+    int pickAt (juce::Point<float> point) const;
+    juce::Font font() const;
+
+    std::unique_ptr<juce::TextEditor> entry;
+    std::optional<juce::Colour> patchColour;
+    juce::Rectangle<float> patchArea;
+    std::vector<Run> runs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FinderStrip)
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "chart/ColourCatalogue.h"
+
+#include <vector>
+
+// Which of the chart's colours is nearest to any colour, as the eye judges
+// it: CIEDE2000 between colours in CIELAB (D50 white, as ICC profiles and
+// CSS Color 4 have it), computed by Little CMS. Colours are compared on their
+// colour only; alpha decides just one thing: a fully transparent colour
+// matches the nearer of the two transparent entries, anything else the
+// opaque ones.
+namespace NearestColour
+{
+    struct Lab
+    {
+        double L = 0, a = 0, b = 0;
+    };
+
+    // sRGB (the colour's RGB; alpha is ignored) to CIELAB, D50
+    Lab toLab (juce::Colour colour);
+
+    // CIEDE2000 with kL = kC = kH = 1
+    double deltaE (const Lab& first, const Lab& second);
+
+    // One answer: the entries that share one colour (aqua and cyan, say), in
+    // catalogue order, and how far that colour is from the one asked about
+    struct Match
+    {
+        std::vector<ColourCatalogue::Swatch> swatches;
+        double deltaE = 0;
+
+        const ColourCatalogue::Swatch& first() const    { return swatches.front(); }
+    };
+
+    // Up to `count` answers, nearest first, each a different colour. The
+    // catalogue's own values are worked out at the first call.
+    std::vector<Match> find (juce::Colour colour, int count = 3);
+}

@@ -3,12 +3,13 @@ typed into the entry below the chart selects its nearest entry, rings its
 swatch and shows the answer in the strip; Escape puts the window back as it
 was, pixel for pixel."""
 
-import subprocess
 import time
 import unittest
 
-from tintora_session import (CONTENT, Tintora, centre, combo_text_area, difference, render_reference, run, save,
-                             swatch_named, wait_for)
+from PIL import ImageChops
+
+from tintora_session import (CONTENT, Tintora, centre, combo_text_area, difference, put_on_clipboard,
+                             render_reference, run, save, swatch_named, wait_for)
 
 STRIP = (0, 700, CONTENT[0], CONTENT[1])      # below the chart: left, top, right, bottom
 RUNNER_UP = (0xa4, 0xc2, 0xce)                  # the underline under a name a click selects
@@ -19,16 +20,10 @@ RUNNER_UP = (0xa4, 0xc2, 0xce)                  # the underline under a name a c
 AT_REST_TOLERANCE = 2
 
 
-def at_rest(app, name):
-    """The window is what it shows at rest with `name`'s entry selected."""
-    return difference(app.content_shot(), render_reference(swatch_named(name)[0]), AT_REST_TOLERANCE) == 0
-
-
-def put_on_clipboard(data):
-    """Makes xclip own the clipboard with `data` (bytes or text); it serves
-    it from the background until something else takes the clipboard."""
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], check=True,
-                   input=data if isinstance(data, bytes) else data.encode())
+def differing_area(a, b, tolerance):
+    """The box around the pixels that differ by more than `tolerance`, or None."""
+    mask = ImageChops.difference(a, b).point(lambda v: 255 if v > tolerance else 0)
+    return mask.getbbox()
 
 
 def clipboard():
@@ -59,6 +54,20 @@ def runs_of(xs):
 
 
 class FinderTests(unittest.TestCase):
+    def assert_at_rest(self, app, name):
+        """The window comes back to what it shows at rest with `name`'s entry
+        selected; if not, both pictures go to the artefacts."""
+        reference = render_reference(swatch_named(name)[0])
+        # the pointer off every control: over the link, it would light it
+        app.move_to(1000, 300)
+        if wait_for(lambda: differing_area(app.content_shot(), reference, AT_REST_TOLERANCE) is None, timeout=5):
+            return
+        shot = app.content_shot()
+        save(shot, "finder-not-at-rest.png")
+        save(reference, "finder-at-rest-expected.png")
+        self.fail(f"the window is not as at rest after Escape: {differing_area(shot, reference, AT_REST_TOLERANCE)} "
+                  "differs")
+
     def assert_selected(self, app, name):
         """The drop-down shows `name`'s entry, and Ctrl+C copies it as code."""
         reference = combo_text_area(render_reference(swatch_named(name)[0]))
@@ -113,8 +122,7 @@ class FinderTests(unittest.TestCase):
             self.assert_selected(app, "cornflowerblue")     # #1f8fff's second nearest
 
             run("xdotool", "key", "Escape")
-            self.assertTrue(wait_for(lambda: at_rest(app, "cornflowerblue"), timeout=5),
-                            "the window is not as at rest after Escape")
+            self.assert_at_rest(app, "cornflowerblue")
             self.assertEqual(app.close(), 0)
 
     def test_a_typed_colour_is_found_with_enter_and_escape_closes_the_entry(self):
@@ -127,8 +135,7 @@ class FinderTests(unittest.TestCase):
             save(app.content_shot(), "finder-typed.png")
             run("xdotool", "key", "Escape")
             self.assert_selected(app, "firebrick")
-            self.assertTrue(wait_for(lambda: at_rest(app, "firebrick"), timeout=5),
-                            "the window is not as at rest after Escape")
+            self.assert_at_rest(app, "firebrick")
             self.assertEqual(app.close(), 0)
 
     def test_the_swatch_menu_finds_the_colour_on_the_clipboard(self):

@@ -118,6 +118,16 @@ def opened_urls(record):
         return f.read().splitlines()
 
 
+def put_on_clipboard(data):
+    """Makes xclip own the clipboard with `data` (bytes or text); it serves
+    it from the background until something else takes the clipboard."""
+    # xclip stays behind to serve the clipboard: it must not hold the test's
+    # output open, or the test never ends for whoever reads that output
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], check=True,
+                   input=data if isinstance(data, bytes) else data.encode(),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def screenshot():
     with tempfile.NamedTemporaryFile(suffix=".png") as f:
         run("import", "-window", "root", f.name)

@@ -1,7 +1,6 @@
 """The Windows program run under Wine, on the same virtual display."""
 
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -10,8 +9,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
 from tintora_session import (COMBO, CONTENT, LINK, centre, combo_text_area, difference, dominant_colour,  # noqa: E402
-                             fake_opener, highlighted_rows, opened_urls, render_reference, run, save, screen_size,
-                             screenshot, swatch_centre, swatches, wait_for, window_geometry)
+                             fake_opener, highlighted_rows, opened_urls, put_on_clipboard, render_reference, run,
+                             save, screen_size, screenshot, swatch_centre, swatches, wait_for, window_geometry)
 from wine_session import WineTintora, ensure_prefix, set_log_pixels  # noqa: E402
 
 EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")
@@ -154,7 +153,7 @@ class WineUseTests(unittest.TestCase):
             app.click(*swatch_centre("C", 10))
 
             # Wine hands the X clipboard to the program
-            subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"rgb(180 34 34)", check=True)
+            put_on_clipboard("rgb(180 34 34)")
             run("xdotool", "key", "ctrl+v")
             self.assertTrue(wait_for(lambda: difference(self.shown_text(app), c11, 8) == 0, timeout=10),
                             "the paste did not select C 11, firebrick")

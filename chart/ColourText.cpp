@@ -39,17 +39,19 @@ bool consume (View& s, View prefix)
 // The text, lower-cased, without the blanks around it; nothing when it is
 // longer than maxLength or holds anything but printable ASCII. Stops reading
 // as soon as that is clear, so a huge clipboard costs no more than a short one.
+// Walks the bytes, not the characters: text from a clipboard may be malformed
+// UTF-8, and JUCE's character steps can then run past its end.
 std::optional<std::string> significantPart (const juce::String& text)
 {
     std::string result;
-    auto p = text.getCharPointer();
+    auto* p = text.toRawUTF8();
 
-    while (isBlank (*p))
+    while (isBlank ((unsigned char) *p))
         ++p;
 
-    for (; ! p.isEmpty(); ++p)
+    for (; *p != 0; ++p)
     {
-        const auto c = *p;
+        const auto c = (unsigned char) *p;
 
         if (isBlank (c))
         {
@@ -62,10 +64,24 @@ std::optional<std::string> significantPart (const juce::String& text)
         if (c < 0x21 || c > 0x7e || (int) result.size() >= maxLength)
             return std::nullopt;
 
-        result += (char) juce::CharacterFunctions::toLowerCase (c);
+        result += (char) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c);
     }
 
     return std::string (trimmed (result));
+}
+
+// The number of bytes of the UTF-8 character at `p`, or 0 where it is
+// malformed; never looks past the terminating zero
+int utf8Length (const char* p)
+{
+    const auto lead = (unsigned char) *p;
+    const auto length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+
+    for (int i = 1; i < length; ++i)
+        if (((unsigned char) p[i] & 0xc0) != 0x80)
+            return 0;
+
+    return length;
 }
 
 std::optional<juce::uint32> hexValue (View digits)
@@ -513,17 +529,20 @@ std::optional<juce::Colour> parse (const juce::String& text)
 juce::String excerpt (const juce::String& text, int maxCharacters)
 {
     juce::String result;
-    auto p = text.getCharPointer();
+    auto* p = text.toRawUTF8();
 
-    while (isBlank (*p))
+    while (isBlank ((unsigned char) *p))
         ++p;
 
-    for (int n = 0; ! p.isEmpty(); ++p, ++n)
+    for (int n = 0; *p != 0; ++n)
     {
         if (n == maxCharacters)
             return result.trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
 
-        const auto c = *p;
+        const auto length = utf8Length (p);
+        const auto c = length > 0 ? juce::CharPointer_UTF8 (p).getAndAdvance() : (juce::juce_wchar) 0xfffd;
+        p += juce::jmax (1, length);
+
         result += (isBlank (c) || c < 0x20 || (c >= 0x7f && c < 0xa0)) ? juce::juce_wchar (' ') : c;
     }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
     struct Case
@@ -152,6 +154,25 @@ TEST (ColourText, HugeOrBinaryTextIsRejectedAfterReadingLittleOfIt)
     const char withNul[] = "#1e90ff\0garbage";
     EXPECT_EQ (describe (ColourText::parse (juce::String::fromUTF8 (withNul, sizeof (withNul) - 1))),
                describe (juce::Colour (0xff1e90ff)));
+}
+
+// A clipboard can hand over malformed UTF-8: a lead byte at the very end
+// claims bytes that are not there. Nothing may be read past the text's end
+// (AddressSanitizer, in the asan preset, checks), and the excerpt marks what
+// it cannot read.
+TEST (ColourText, MalformedUTF8IsReadSafely)
+{
+    // the bytes as they are, as JUCE's clipboard hands them over (in debug
+    // builds JUCE notes the malformed text with an assertion, and goes on)
+    const auto raw = [] (const char* bytes) { return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes)); };
+
+    for (const auto* bytes : { "#1e90f\xf0", "\xf4", "rgb(30\xe2\x82", "\xc0\xaf#fff", "\xff\xfe\xfd" })
+    {
+        EXPECT_FALSE (ColourText::parse (raw (bytes)).has_value()) << bytes;
+        EXPECT_TRUE (ColourText::excerpt (raw (bytes)).contains (juce::String::fromUTF8 ("\xef\xbf\xbd"))) << bytes;
+    }
+
+    EXPECT_EQ (ColourText::excerpt (raw ("caf\xc3\xa9 \xe2\x82\xac")), juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x82\xac"));
 }
 
 TEST (ColourText, ExcerptShowsTheStartOfWhatWasReadOnOneLine)

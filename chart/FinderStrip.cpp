@@ -34,6 +34,60 @@ namespace
                  + " " + juce::String (first.column) + ")";
     }
 
+    // Subscript digits (₀ to ₉) are drawn as smaller, lowered digits: not
+    // every font has their glyphs (Wine's default one does not)
+    bool isSubscript (juce::juce_wchar c)    { return c >= 0x2080 && c <= 0x2089; }
+
+    template <typename Callback>
+    void forEachSegment (const juce::String& text, Callback&& callback)
+    {
+        juce::String segment;
+        bool sub = false;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            if (isSubscript (*p) != sub && segment.isNotEmpty())
+            {
+                callback (segment, sub);
+                segment.clear();
+            }
+
+            sub = isSubscript (*p);
+            segment += sub ? (juce::juce_wchar) ('0' + (*p - 0x2080)) : *p;
+        }
+
+        if (segment.isNotEmpty())
+            callback (segment, sub);
+    }
+
+    juce::Font subscriptFont (const juce::Font& font)  { return font.withHeight (font.getHeight() * 0.7f); }
+
+    float textWidth (const juce::Font& font, const juce::String& text)
+    {
+        float width = 0;
+        forEachSegment (text, [&] (const juce::String& segment, bool sub)
+        {
+            width += (sub ? subscriptFont (font) : font).getStringWidthFloat (segment);
+        });
+        return width;
+    }
+
+    void drawTextWithSubscripts (juce::Graphics& g, const juce::Font& font, const juce::String& text,
+                                 juce::Rectangle<float> area)
+    {
+        const auto baseline = area.getCentreY() + (font.getAscent() - font.getDescent()) / 2.0f;
+        auto x = area.getX();
+
+        forEachSegment (text, [&] (const juce::String& segment, bool sub)
+        {
+            const auto f = sub ? subscriptFont (font) : font;
+            g.setFont (f);
+            g.drawSingleLineText (segment, juce::roundToInt (x),
+                                  juce::roundToInt (baseline + (sub ? font.getHeight() * 0.18f : 0.0f)));
+            x += f.getStringWidthFloat (segment);
+        });
+    }
+
     juce::String distanceText (double deltaE)
     {
         return deltaE == 0.0 ? juce::String ("exact")
@@ -184,7 +238,7 @@ void FinderStrip::layOut()
 
     for (auto& run : runs)
     {
-        const auto width = f.getStringWidthFloat (run.text);
+        const auto width = textWidth (f, run.text);
         run.area = { x, 0.0f, width, height };
         x += width + f.getStringWidthFloat ("  ");
     }
@@ -204,12 +258,10 @@ void FinderStrip::paint (juce::Graphics& g)
         g.drawRect (patchArea.expanded (1.0f), 1.0f);
     }
 
-    g.setFont (font());
-
     for (const auto& run : runs)
     {
         g.setColour (run.colour);
-        g.drawText (run.text, run.area, juce::Justification::centredLeft, false);
+        drawTextWithSubscripts (g, font(), run.text, run.area);
 
         // underlined, as links are: a click selects it
         if (run.pickId != 0)

@@ -38,14 +38,13 @@ int main (int argc, char** argv)
     converted.setCharacteristics (source->getName(), source->getStyle(), source->getAscent(), L' ');
 
     // Printable ASCII and Latin-1, and the few signs the colour finder's
-    // strip adds (Δ, quotation marks, the ellipsis, subscript digits):
-    // everything the program and its picture show
+    // strip adds (Δ, quotation marks, the ellipsis): everything the program
+    // and its picture show
     converted.addGlyphsFromOtherTypeface (*source, 32, 95);
     converted.addGlyphsFromOtherTypeface (*source, 160, 96);
     converted.addGlyphsFromOtherTypeface (*source, 0x394, 1);
     converted.addGlyphsFromOtherTypeface (*source, 0x2018, 8);
     converted.addGlyphsFromOtherTypeface (*source, 0x2026, 1);
-    converted.addGlyphsFromOtherTypeface (*source, 0x2080, 10);
 
     juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
     output.deleteFile();

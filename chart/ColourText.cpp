@@ -15,7 +15,6 @@ using View = std::string_view;
 
 bool isBlank (juce::juce_wchar c)      { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool isDigit (char c)                  { return c >= '0' && c <= '9'; }
-bool isHexDigit (char c)               { return isDigit (c) || (c >= 'a' && c <= 'f'); }
 bool isLetter (char c)                 { return c >= 'a' && c <= 'z'; }
 
 View trimmed (View s)
@@ -84,22 +83,33 @@ int utf8Length (const char* p)
     return length;
 }
 
-std::optional<juce::uint32> hexValue (View digits)
+// The value of one to `maxDigits` digits in `base` (10 or 16), nothing else
+std::optional<juce::uint64> digitsValue (View digits, int base, size_t maxDigits)
 {
-    if (digits.empty() || digits.size() > 8)
+    if (digits.empty() || digits.size() > maxDigits)
         return std::nullopt;
 
-    juce::uint32 value = 0;
+    juce::uint64 value = 0;
 
     for (auto c : digits)
     {
-        if (! isHexDigit (c))
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c);
+
+        if (digit < 0 || digit >= base)
             return std::nullopt;
 
-        value = (value << 4) | (juce::uint32) (isDigit (c) ? c - '0' : c - 'a' + 10);
+        value = value * (juce::uint64) base + (juce::uint64) digit;
     }
 
     return value;
+}
+
+std::optional<juce::uint32> hexValue (View digits)
+{
+    if (const auto value = digitsValue (digits, 16, 8))
+        return (juce::uint32) *value;
+
+    return std::nullopt;
 }
 
 juce::Colour fromRGBA (juce::uint32 r, juce::uint32 g, juce::uint32 b, juce::uint32 a)
@@ -146,23 +156,7 @@ std::optional<juce::uint64> integerLiteral (View s)
     if (! s.empty() && s.back() == 'u')
         s.remove_suffix (1);
 
-    if (consume (s, "0x"))
-        return hexValue (s);
-
-    if (s.empty() || s.size() > 10)
-        return std::nullopt;
-
-    juce::uint64 value = 0;
-
-    for (auto c : s)
-    {
-        if (! isDigit (c))
-            return std::nullopt;
-
-        value = value * 10 + (juce::uint64) (c - '0');
-    }
-
-    return value;
+    return consume (s, "0x") ? digitsValue (s, 16, 8) : digitsValue (s, 10, 10);
 }
 
 // A plain decimal number: digits with an optional fraction and sign

@@ -95,11 +95,7 @@ namespace
     }
 }
 
-FinderStrip::FinderStrip()
-{
-    setInterceptsMouseClicks (true, true);
-    setWantsKeyboardFocus (false);
-}
+FinderStrip::FinderStrip() = default;
 
 FinderStrip::~FinderStrip() = default;
 
@@ -192,11 +188,6 @@ void FinderStrip::clearResult()
     patchColour.reset();
     runs.clear();
     layOut();
-}
-
-bool FinderStrip::hasResult() const
-{
-    return ! runs.empty();
 }
 
 juce::String FinderStrip::getResultText() const

@@ -30,7 +30,6 @@ public:
     void showMatches (juce::Colour understood, const std::vector<NearestColour::Match>& matches);
     void showNotAColour (const juce::String& text);
     void clearResult();
-    bool hasResult() const;
 
     // What the strip says, as plain text
     juce::String getResultText() const;

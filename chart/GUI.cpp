@@ -231,11 +231,7 @@ FinderStrip& GUI::getOrCreateFinderStrip()
         finderStrip->setBounds (0, ChartLayout::height, getWidth(), 40);
         finderStrip->onFind  = [this] (const juce::String& text) { findColour (text); };
         finderStrip->onClose = [this] { closeFinder(); };
-        finderStrip->onPick  = [this] (int id)
-        {
-            comboBox->setSelectedId (id);
-            setRingedId (id);
-        };
+        finderStrip->onPick  = [this] (int id) { showFound (id); };
     }
 
     return *finderStrip;
@@ -256,13 +252,16 @@ bool GUI::findColour (const juce::String& text)
     const auto matches = NearestColour::find (*colour, 3);
 
     if (! matches.empty())
-    {
-        comboBox->setSelectedId (matches.front().first().id);
-        setRingedId (matches.front().first().id);
-    }
+        showFound (matches.front().first().id);
 
     strip.showMatches (*colour, matches);
     return true;
+}
+
+void GUI::showFound (int id)
+{
+    comboBox->setSelectedId (id);
+    setRingedId (id);
 }
 
 bool GUI::findColourOnClipboard()

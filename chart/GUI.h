@@ -84,6 +84,7 @@ private:
     juce::Rectangle<int> linkFocusMarkArea() const;
     juce::Rectangle<int> ringArea() const;
     void setRingedId (int id);
+    void showFound (int id);        // selected as a swatch click would, and ringed
     FinderStrip& getOrCreateFinderStrip();
 
     std::unique_ptr<juce::ComboBox> comboBox;

@@ -108,8 +108,7 @@ std::vector<Match> find (juce::Colour colour, int count)
         if ((candidate.colour.getAlpha() == 0) != transparent)
             continue;
 
-        matches.push_back ({ candidate.swatches, candidate.colour == colour.withAlpha (candidate.colour.getAlpha())
-                                                     ? 0.0 : deltaE (lab, candidate.lab) });
+        matches.push_back ({ candidate.swatches, deltaE (lab, candidate.lab) });
     }
 
     // Stable: where two colours are equally far, the first in the catalogue leads

@@ -8,7 +8,7 @@ import unittest
 
 from PIL import ImageChops
 
-from tintora_session import (CONTENT, Tintora, centre, combo_text_area, difference, put_on_clipboard,
+from tintora_session import (CONTENT, Tintora, centre, clipboard_text, combo_text_area, difference, put_on_clipboard,
                              render_reference, run, save, swatch_named, wait_for)
 
 STRIP = (0, 700, CONTENT[0], CONTENT[1])      # below the chart: left, top, right, bottom
@@ -26,16 +26,12 @@ def differing_area(a, b, tolerance):
     return mask.getbbox()
 
 
-def clipboard():
-    return run("xclip", "-o", "-selection", "clipboard", check=False)
-
-
 def copied_code():
     """What Ctrl+C puts on the clipboard: the selected entry as code."""
     put_on_clipboard("-")
     run("xdotool", "key", "ctrl+c")
-    wait_for(lambda: clipboard() != "-", timeout=5)
-    return clipboard()
+    wait_for(lambda: clipboard_text() != "-", timeout=5)
+    return clipboard_text()
 
 
 def strip(shot):

@@ -9,8 +9,8 @@ import time
 import unittest
 
 from tintora_session import (APP, COMBO, CONTENT, LARGE_CHART, LINK, PLACED_AFTER, UNDO_WITHIN, Tintora, VirtualScreen,
-                             centre, combo_text_area, difference, fake_opener, is_centred, is_whole_in_user_area,
-                             opened_urls, render_reference, run, save, swatch_centre, swatches,
+                             centre, clipboard_text, combo_text_area, difference, fake_opener, is_centred,
+                             is_whole_in_user_area, opened_urls, render_reference, run, save, swatch_centre, swatches,
                              wait_for, window_geometry, work_area)
 
 
@@ -238,9 +238,6 @@ class DropDownTests(unittest.TestCase):
 
 
 class SwatchTests(unittest.TestCase):
-    def clipboard(self):
-        return run("xclip", "-o", "-selection", "clipboard", check=False)
-
     def test_click_selects_the_swatchs_entry_and_copies_it(self):
         with Tintora() as app:
             entry, area = swatches()[("C", 10)]
@@ -252,8 +249,8 @@ class SwatchTests(unittest.TestCase):
             self.assertEqual(difference(shown, combo_text_area(render_reference(entry)), 4), 0)
 
             run("xdotool", "key", "ctrl+c")
-            self.assertTrue(wait_for(lambda: self.clipboard() == "juce::Colours::dodgerblue", timeout=5),
-                            self.clipboard())
+            self.assertTrue(wait_for(lambda: clipboard_text() == "juce::Colours::dodgerblue", timeout=5),
+                            clipboard_text())
 
             # the right-click menu's fourth item: the web colour
             run("xdotool", "click", "3")
@@ -265,7 +262,7 @@ class SwatchTests(unittest.TestCase):
             app.move_to(200, 600)
             time.sleep(0.3)
             run("xdotool", "key", "--delay", "50", "Down", "Down", "Down", "Down", "Return")
-            self.assertTrue(wait_for(lambda: self.clipboard() == "#1e90ff", timeout=5), self.clipboard())
+            self.assertTrue(wait_for(lambda: clipboard_text() == "#1e90ff", timeout=5), clipboard_text())
             self.assertEqual(app.close(), 0)
 
 

@@ -128,6 +128,10 @@ def put_on_clipboard(data):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def clipboard_text():
+    return run("xclip", "-o", "-selection", "clipboard", check=False)
+
+
 def screenshot():
     with tempfile.NamedTemporaryFile(suffix=".png") as f:
         run("import", "-window", "root", f.name)

@@ -1,10 +1,7 @@
 #include "app/MainWindow.h"
 #include "chart/GUI.h"
 #include "chart/ChartImage.h"
-
-#if JUCE_LINUX || JUCE_BSD
- #include "app/X11WindowManager.h"
-#endif
+#include "platform/Platform.h"
 
 #include "BinaryData.h"
 
@@ -32,34 +29,20 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
     geometry.place();
     setVisible (true);
 
-   #if JUCE_LINUX || JUCE_BSD
-    // Windows shows the icon from the program's resources; an X11 window
-    // manager only knows the one set on the window (_NET_WM_ICON). Set once
-    // the window is shown: the first frame needn't wait for it.
+    // Where the window carries its own icon, it is set once the window is
+    // shown: the first frame needn't wait for it.
     juce::MessageManager::callAsync ([safeWindow = juce::Component::SafePointer<MainWindow> (this)]
                                      {
                                          if (safeWindow != nullptr)
                                              if (auto* peer = safeWindow->getPeer())
-                                                 peer->setIcon (ChartImage::load (BinaryData::tintora64_png,
-                                                                                  (size_t) BinaryData::tintora64_pngSize));
+                                                 Platform::setWindowIcon (*peer, ChartImage::load (BinaryData::tintora64_png,
+                                                                                                  (size_t) BinaryData::tintora64_pngSize));
                                      });
-   #endif
 }
 
 void TintoraApplication::MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
-}
-
-bool TintoraApplication::MainWindow::keyPressed (const juce::KeyPress& key)
-{
-    // Keys the chart answers (copying) reach it from here too, whatever
-    // inside the window has the focus.
-    if (auto* content = getContentComponent())
-        if (content->keyPressed (key))
-            return true;
-
-    return DocumentWindow::keyPressed (key);
 }
 
 void TintoraApplication::MainWindow::focusGained (FocusChangeType cause)
@@ -70,26 +53,6 @@ void TintoraApplication::MainWindow::focusGained (FocusChangeType cause)
         content->grabKeyboardFocus();
     else
         DocumentWindow::focusGained (cause);
-}
-
-void TintoraApplication::MainWindow::broughtToFront()
-{
-    DocumentWindow::broughtToFront();
-
-   #if JUCE_LINUX || JUCE_BSD
-    // JUCE draws a newly mapped X11 window at the next tick of its repaint
-    // timer, and every configure event from the window manager restarts that
-    // timer. JUCE reports the mapping as a bring-to-front, so the first
-    // frame is drawn here, as soon as it can be seen.
-    if (! firstFrameDrawn)
-    {
-        if (auto* peer = getPeer(); peer != nullptr && X11WindowManager::isViewable (*peer))
-        {
-            firstFrameDrawn = true;
-            peer->performAnyPendingRepaintsNow();
-        }
-    }
-   #endif
 }
 
 void TintoraApplication::MainWindow::moved()

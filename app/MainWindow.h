@@ -14,10 +14,8 @@ public:
     static constexpr int contentWidth  = 1200;
     static constexpr int contentHeight = 740;
 
-    bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
 
-    void broughtToFront() override;
     void moved() override;
     void resized() override;
     int getDesktopWindowStyleFlags() const override;
@@ -26,8 +24,6 @@ public:
 private:
     // Size, placement and fit on small screens
     WindowGeometry geometry { *this, contentWidth, contentHeight };
-
-    bool firstFrameDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

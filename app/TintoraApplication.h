@@ -1,10 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-class SignalRouter;
-class VBlankFallback;
-class X11EventWake;
+#include "platform/Platform.h"
 
 // The application object: creates the one window at start-up and destroys it
 // at shut-down.
@@ -27,10 +23,8 @@ public:
     class MainWindow;
 
 private:
-    std::unique_ptr<SignalRouter> signalRouter;
+    std::unique_ptr<Platform::QuitRequests> quitRequests;
     std::unique_ptr<MainWindow> mainWindow;
-    std::unique_ptr<VBlankFallback> vBlankFallback;
-    std::unique_ptr<X11EventWake> x11EventWake;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TintoraApplication)
 };

@@ -1,8 +1,5 @@
 #include "app/WindowGeometry.h"
-
-#if JUCE_LINUX || JUCE_BSD
- #include "app/X11WindowManager.h"
-#endif
+#include "platform/Platform.h"
 
 WindowGeometry::WindowGeometry (juce::ResizableWindow& w, int contentWidth, int contentHeight)
     : window (w), width (contentWidth), height (contentHeight)
@@ -45,11 +42,7 @@ juce::Rectangle<int> WindowGeometry::centredContent (juce::Rectangle<int> userAr
 
 int WindowGeometry::styleFlags (int juceStyleFlags)
 {
-   #if JUCE_LINUX || JUCE_BSD
-    return juceStyleFlags & ~juce::ComponentPeer::windowIsResizable;
-   #else
-    return juceStyleFlags;
-   #endif
+    return Platform::windowStyleFlags (juceStyleFlags);
 }
 
 void WindowGeometry::place()
@@ -62,24 +55,20 @@ void WindowGeometry::place()
 
     auto userArea = display->userArea;
 
-   #if JUCE_LINUX || JUCE_BSD
-    // JUCE reports the whole screen on X11; the panels are in the work area
-    if (const auto workArea = X11WindowManager::workArea(); ! workArea.isEmpty())
+    // Where JUCE's user area includes the panels (X11), the platform knows better
+    if (const auto workArea = Platform::workArea(); ! workArea.isEmpty())
         userArea = userArea.getIntersection (displays.physicalToLogical (workArea, display));
-   #endif
 
     juce::BorderSize<int> frame = frameAllowance();
 
     if (auto* peer = window.getPeer())
     {
-       #if JUCE_LINUX || JUCE_BSD
         // Until JUCE knows the frame it asks the X11 window manager to put
         // the frame where the content should go (XWindowSystem::setBounds),
         // and it only reads the frame after moving the window; so ask the
         // manager for it now and let JUCE see it with a first move.
-        if (! peer->getFrameSizeIfPresent() && X11WindowManager::requestFrameExtents (*peer))
+        if (! peer->getFrameSizeIfPresent() && Platform::requestFrameExtents (*peer))
             window.setTopLeftPosition (window.getPosition() + juce::Point<int> (1, 1));
-       #endif
 
         if (const auto known = peer->getFrameSizeIfPresent())
             frame = *known;
@@ -143,12 +132,11 @@ void WindowGeometry::restoreSize()
         return;
     }
 
-   #if JUCE_LINUX || JUCE_BSD
     // Maximised or full screen by the window manager, at another client's
     // request: leaving those states puts the window back where it was.
     if (auto* peer = window.getPeer())
     {
-        if (X11WindowManager::leaveMaximisedOrFullScreen (*peer))
+        if (Platform::leaveMaximisedOrFullScreen (*peer))
         {
             // Checked again once the manager has had time to do it
             managerRestoring = true;
@@ -164,7 +152,6 @@ void WindowGeometry::restoreSize()
             return;
         }
     }
-   #endif
 
     window.setSize (width, height);
 }

@@ -17,7 +17,7 @@
 //   "limits minus frame" on every configure (XWindowSystem::updateConstraints),
 //   and the frame can change before JUCE hears of it, which squeezed the
 //   content for a moment after mapping. The X11 window is therefore described
-//   as not resizable (styleFlags()). XWindowSystem::setBounds then overwrites
+//   as not resizable (styleFlags(), from the platform layer). XWindowSystem::setBounds then overwrites
 //   the hints with position and size alone, so the manager may still resize,
 //   maximise or full-screen the window at another client's request;
 //   windowChanged() undoes that as soon as JUCE reports it.
@@ -26,12 +26,14 @@
 //   top edge. place() centres content and frame together in the user area
 //   (panels and taskbar excluded), after scaling the window down through
 //   getDesktopScaleFactor() if it would not fit there. On X11, JUCE's user
-//   area is the whole screen (XWindowSystem::findDisplays), so the window
-//   manager's work area is read instead.
+//   area is the whole screen (XWindowSystem::findDisplays), so the platform
+//   layer reads the window manager's work area instead.
 // - Right after an X11 window is mapped JUCE can act on a report of where it
 //   was before it was placed (openbox answers each configure request made
 //   while the window was unmapped, and JUCE's first paint sends the position
-//   it last heard back to the manager), leaving it in a corner for good. For
+//   it last heard back to the manager: the forceSetBounds call in
+//   LinuxRepaintManager::performAnyPendingRepaintsNow, juce_linux_Windowing.cpp),
+//   leaving it in a corner for good. For
 //   a moment after it is shown (placementHoldMs, far shorter than anyone
 //   takes to grab a title bar) the window is put back where it was placed.
 // - Until JUCE knows an X11 window's frame, XWindowSystem::setBounds asks the

@@ -28,8 +28,10 @@ namespace
     }
 
     // Decodes PNG bytes with libpng's own error handling. JUCE's PNG reader,
-    // built against the system's libpng, lets libpng jump into a returned
-    // stack frame on a damaged file and crashes, so PNGs never reach it.
+    // built against the system's libpng, crashes on a damaged file: where
+    // libpng supports setjmp, PNGHelpers::errorCallback (juce_PNGLoader.cpp)
+    // calls setjmp instead of longjmp and so returns to libpng from an error,
+    // which libpng does not survive. PNGs never reach it.
     juce::Image decodePng (const void* data, size_t size)
     {
         png_image png {};
@@ -84,9 +86,8 @@ void ChartImage::preload (const void* data, size_t size)
 {
     auto& p = pending();
 
-    // One at a time, and none for a picture already decoded
-    if (p.data != nullptr || ! isPng (data, size)
-         || juce::ImageCache::getFromHashCode (cacheKeyFor (data)).isValid())
+    // One at a time
+    if (p.data != nullptr || ! isPng (data, size))
         return;
 
     p.data = data;
@@ -172,35 +173,18 @@ juce::RectangleList<int> ChartImage::translucentArea (const juce::Image& image)
     return area;
 }
 
-juce::int64 ChartImage::cacheKeyFor (const void* data)
-{
-    return (juce::int64) (juce::pointer_sized_int) data;
-}
-
 juce::Image ChartImage::load (const void* data, size_t size)
 {
-    const auto hashCode = cacheKeyFor (data);
+    if (! isPng (data, size))
+        return {};
 
-    if (juce::ImageCache::getFromHashCode (hashCode).isNull() && isPng (data, size))
+    auto& p = pending();
+
+    if (p.data == data)
     {
-        auto& p = pending();
-        juce::Image image;
-
-        if (p.data == data)
-        {
-            image = p.image.get();
-            p.data = nullptr;
-        }
-        else
-        {
-            image = decodePng (data, size);
-        }
-
-        if (image.isNull())
-            return {};
-
-        juce::ImageCache::addImageToCache (image, hashCode);
+        p.data = nullptr;
+        return p.image.get();
     }
 
-    return juce::ImageCache::getFromMemory (data, (int) size);
+    return decodePng (data, size);
 }

@@ -5,6 +5,7 @@
 #include "chart/ColourText.h"
 #include "chart/CopyFormats.h"
 #include "chart/FinderStrip.h"
+#include "chart/LinkButton.h"
 #include "chart/NearestColour.h"
 #include "chart/SwatchLocator.h"
 
@@ -46,7 +47,7 @@ GUI::GUI (const void* chartData, size_t chartDataSize, const void* largeData, si
     comboBox->setLookAndFeel (&comboLookAndFeel);
     comboBox->setBounds (832, 40, 280, 24);
 
-    hyperlinkButton.reset (new juce::HyperlinkButton (TRANS ("KESTRAVO"), juce::URL (BuildInfo::authorUrl)));
+    hyperlinkButton.reset (new LinkButton (TRANS ("KESTRAVO"), juce::URL (BuildInfo::authorUrl)));
     addAndMakeVisible (hyperlinkButton.get());
     hyperlinkButton->setTooltip (TRANS (BuildInfo::authorUrl));
     hyperlinkButton->setButtonText (TRANS ("KESTRAVO"));
@@ -54,9 +55,6 @@ GUI::GUI (const void* chartData, size_t chartDataSize, const void* largeData, si
     hyperlinkButton->setBounds (8, 656, 128, 24);
 
     setSize (1200, 700);
-
-    // The link's focus mark follows the keyboard focus
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 void GUI::startLoadingChart()
@@ -66,8 +64,6 @@ void GUI::startLoadingChart()
 
 GUI::~GUI()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
-
     // The drop-down must be gone before the look-and-feel it draws with.
     comboBox = nullptr;
     hyperlinkButton = nullptr;
@@ -123,9 +119,9 @@ const juce::RectangleList<int>& GUI::washAreaFor (const juce::Image& picture)
 
 const juce::Image& GUI::getChartImage()
 {
-    // Decoded once, through JUCE's image cache; later components get the same
-    // image. Not in the constructor: at start-up the picture is still being
-    // decoded on another thread while the window is shown.
+    // Decoded once, at the first paint rather than in the constructor: at
+    // start-up the picture is still being decoded on another thread while
+    // the window is shown.
     if (undecodedChartData != nullptr)
     {
         chartImage = ChartImage::load (undecodedChartData, undecodedChartDataSize);
@@ -158,14 +154,6 @@ const juce::Image& GUI::getChartImageFor (float scale)
 
 void GUI::paintOverChildren (juce::Graphics& g)
 {
-    // A button draws no focus mark of its own; without one, Tab to the link
-    // would seem to go nowhere.
-    if (hyperlinkButton->hasKeyboardFocus (false))
-    {
-        g.setColour (juce::Colour (0xffdcdcdc));
-        g.drawRoundedRectangle (linkFocusMarkArea().toFloat().reduced (0.5f), 3.0f, 1.0f);
-    }
-
     // The found swatch's ring: light over its edge, with a dark line inside
     // it, so that it shows on the darkest swatch and on the lightest
     if (ringedId != 0)
@@ -191,16 +179,6 @@ void GUI::setRingedId (int id)
     repaint (ringArea());
     ringedId = id;
     repaint (ringArea());
-}
-
-juce::Rectangle<int> GUI::linkFocusMarkArea() const
-{
-    return hyperlinkButton->getBounds();
-}
-
-void GUI::globalFocusChanged (juce::Component*)
-{
-    repaint (linkFocusMarkArea());
 }
 
 void GUI::resized()
@@ -341,14 +319,6 @@ bool GUI::keyPressed (const juce::KeyPress& key)
     if (key == juce::KeyPress (juce::KeyPress::escapeKey) && (ringedId != 0 || (finderStrip != nullptr && finderStrip->isVisible())))
     {
         closeFinder();
-        return true;
-    }
-
-    // Return opens the focused link (a button's own key); Space too, as on
-    // any other button.
-    if (key == juce::KeyPress (juce::KeyPress::spaceKey) && hyperlinkButton->hasKeyboardFocus (false))
-    {
-        hyperlinkButton->triggerClick();
         return true;
     }
 

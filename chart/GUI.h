@@ -3,6 +3,7 @@
 #include "chart/mylaf.h"
 
 class FinderStrip;
+class LinkButton;
 
 // The window's content: the chart picture, the drop-down naming every swatch
 // and the author link. Everything is built and placed once, in the
@@ -18,8 +19,7 @@ class FinderStrip;
 // and the strip below the chart says what was found; Escape puts all of that
 // away again.
 class GUI : public juce::Component,
-            public juce::ComboBox::Listener,
-            private juce::FocusChangeListener
+            public juce::ComboBox::Listener
 {
 public:
     GUI();
@@ -80,15 +80,13 @@ public:
 
 private:
     void showCopyMenu (int id);
-    void globalFocusChanged (juce::Component* focusedComponent) override;
-    juce::Rectangle<int> linkFocusMarkArea() const;
     juce::Rectangle<int> ringArea() const;
     void setRingedId (int id);
     void showFound (int id);        // selected as a swatch click would, and ringed
     FinderStrip& getOrCreateFinderStrip();
 
     std::unique_ptr<juce::ComboBox> comboBox;
-    std::unique_ptr<juce::HyperlinkButton> hyperlinkButton;
+    std::unique_ptr<LinkButton> hyperlinkButton;
     std::unique_ptr<FinderStrip> finderStrip;      // made at the first find
     int ringedId = 0;
     juce::Image chartImage;

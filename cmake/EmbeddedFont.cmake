@@ -4,7 +4,7 @@
 # face is for the picture tool). Text drawn with it never makes JUCE scan the
 # machine's fonts, and it looks the same on every machine. Windows keeps the
 # system's fonts.
-if (WIN32)
+if (TINTORA_PLATFORM STREQUAL "windows")
     return()
 endif()
 

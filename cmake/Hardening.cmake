@@ -10,7 +10,7 @@ set (CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 set (_tintoraOptimised "$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>")
 
-if (WIN32)
+if (TINTORA_PLATFORM STREQUAL "windows")
     # MinGW-w64: the stack protector comes from libssp, linked statically with
     # the rest, so the program still imports nothing but Windows' own DLLs.
     add_compile_options ("$<${_tintoraOptimised}:-fstack-protector-strong;-D_FORTIFY_SOURCE=2>")

@@ -37,7 +37,7 @@ endif()
 
 set (TINTORA_SUMMARY "Look up the names and values of JUCE's colours")
 
-if (WIN32)
+if (TINTORA_PLATFORM STREQUAL "windows")
     install (TARGETS Tintora RUNTIME DESTINATION .)
     install (FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
     configure_file ("${PROJECT_SOURCE_DIR}/resources/windows/README.txt.in"

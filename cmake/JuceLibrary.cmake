@@ -30,7 +30,7 @@ target_include_directories (tintora_juce
 
 # Debian builds JUCE against the system's image and compression libraries
 # rather than the copies JUCE bundles.
-if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if (TINTORA_PLATFORM STREQUAL "linux")
     target_link_libraries (tintora_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS z)
 else()
     # Windows: static libpng and libjpeg-turbo built by scripts/build-windows,

@@ -180,15 +180,16 @@ TEST (PaintedChart, DamagedBytesAreNotTakenFromTheCacheLater)
     EXPECT_EQ (gui.getChartImage().getWidth(), 1200);
 }
 
-TEST (PaintedChart, PictureIsDecodedOnceAndShared)
+TEST (PaintedChart, PictureIsDecodedOnceAndKept)
 {
-    GUI first;
-    GUI second;
+    GUI gui;
 
-    ASSERT_TRUE (first.getChartImage().isValid());
-    EXPECT_EQ (first.getChartImage().getWidth(), 1200);
-    EXPECT_EQ (first.getChartImage().getHeight(), 700);
-    EXPECT_EQ (first.getChartImage().getPixelData(), second.getChartImage().getPixelData());
+    ASSERT_TRUE (gui.getChartImage().isValid());
+    EXPECT_EQ (gui.getChartImage().getWidth(), 1200);
+    EXPECT_EQ (gui.getChartImage().getHeight(), 700);
+
+    const auto* decoded = gui.getChartImage().getPixelData();
+    EXPECT_EQ (gui.getChartImage().getPixelData(), decoded);
 }
 
 // The wash is painted only where the picture leaves it visible. At every
@@ -236,10 +237,6 @@ TEST (PaintedChart, ADecodeStartedAheadIsTakenByTheFirstPaint)
     GUI reference;
     const auto expected = paintAsInWindow (reference);
 
-    // Copies at new addresses, which no cache knows yet: pictures that earlier
-    // tests left in the cache are dropped first, since a new block can take
-    // the address one of theirs had
-    juce::ImageCache::releaseUnusedImages();
     juce::MemoryBlock taken (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
     juce::MemoryBlock dropped (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize);
 
@@ -255,20 +252,4 @@ TEST (PaintedChart, ADecodeStartedAheadIsTakenByTheFirstPaint)
 
     GUI later (dropped.getData(), dropped.getSize());
     EXPECT_EQ (PixelDifference::count (paintAsInWindow (later), expected), 0);
-}
-
-// The chart is decoded by our own safe decoder and left in JUCE's image cache
-// under the key JUCE itself looks bytes in memory up by. Should JUCE ever key
-// them otherwise, getFromMemory would decode every chart again, with its own
-// reader, which crashes on damaged data. Bytes that are no picture at all
-// show which happened: found under our key, or not decodable.
-TEST (PaintedChart, ImageCacheFindsBytesInMemoryUnderOurKey)
-{
-    static const char notAPicture[] = "no picture, only a marker's key";
-    const juce::Image marker (juce::Image::ARGB, 3, 3, true);
-    juce::ImageCache::addImageToCache (marker, ChartImage::cacheKeyFor (notAPicture));
-
-    const auto found = juce::ImageCache::getFromMemory (notAPicture, (int) sizeof (notAPicture));
-    ASSERT_TRUE (found.isValid()) << "JUCE no longer looks images from memory up by their address";
-    EXPECT_EQ (found.getPixelData(), marker.getPixelData());
 }

@@ -1,11 +1,12 @@
+// The window-manager side of the platform layer on X11 (EWMH), through
 // JUCE's X11 layer, which already has the display open and Xlib loaded
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "app/X11WindowManager.h"
+#include "platform/Platform.h"
 
 #include <chrono>
 #include <thread>
 
-namespace X11WindowManager
+namespace Platform
 {
     namespace
     {
@@ -79,6 +80,9 @@ namespace X11WindowManager
         }
     }
 
+    // JUCE's user area on X11 is the whole screen (XWindowSystem::findDisplays
+    // in juce_linux_XWindowSystem.cpp reads no work area); the panels are left
+    // out of the window manager's _NET_WORKAREA.
     Rectangle<int> workArea()
     {
         auto* display = XWindowSystem::getInstance()->getDisplay();
@@ -105,6 +109,10 @@ namespace X11WindowManager
         return { (int) values[0], (int) values[1], (int) values[2], (int) values[3] };
     }
 
+    // JUCE reads a window's frame only after it has moved the window
+    // (LinuxComponentPeer::updateBorderSize, from the configure events), and
+    // until then XWindowSystem::setBounds puts the frame where the content
+    // should go: ask the manager now (_NET_REQUEST_FRAME_EXTENTS).
     bool requestFrameExtents (ComponentPeer& peer)
     {
         ::Display* display = nullptr;
@@ -138,21 +146,6 @@ namespace X11WindowManager
         return true;
     }
 
-    bool isViewable (ComponentPeer& peer)
-    {
-        ::Display* display = nullptr;
-        ::Window window = 0;
-
-        if (! nativeWindowOf (peer, display, window))
-            return false;
-
-        XWindowSystemUtilities::ScopedXLock lock;
-        XWindowAttributes attributes {};
-
-        return X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) != 0
-            && attributes.map_state == IsViewable;
-    }
-
     bool leaveMaximisedOrFullScreen (ComponentPeer& peer)
     {
         ::Display* display = nullptr;
@@ -179,5 +172,21 @@ namespace X11WindowManager
             removeStates (display, window, maxHorz, maxVert);
 
         return true;
+    }
+
+    // For a resizable window JUCE writes the manager's size hints as "limits
+    // minus frame" on every configure (XWindowSystem::updateConstraints), and
+    // the frame can change before JUCE hears of it, which squeezed the content
+    // for a moment after mapping; so the window is described as not resizable.
+    int windowStyleFlags (int juceStyleFlags)
+    {
+        return juceStyleFlags & ~ComponentPeer::windowIsResizable;
+    }
+
+    // Windows shows the icon from the program's resources; an X11 window
+    // manager only knows the one set on the window (_NET_WM_ICON).
+    void setWindowIcon (ComponentPeer& peer, const Image& icon)
+    {
+        peer.setIcon (icon);
     }
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// What the program needs from the desktop that JUCE does not give it. One
+// implementation per platform: platform/linux (X11) and platform/windows;
+// CMake compiles the target's folder.
+namespace Platform
+{
+    // Why no window can be opened here, as one line for the terminal; empty
+    // where one can
+    juce::String describeMissingDisplay (const juce::String& productName);
+
+    // The part of the screen that windows may cover (panels and docks left
+    // out), in physical pixels; empty where JUCE's own user area is right
+    juce::Rectangle<int> workArea();
+
+    // Asks the window manager which frame it will give the window, and waits
+    // briefly for the answer; true once JUCE can read it
+    bool requestFrameExtents (juce::ComponentPeer& peer);
+
+    // Takes the window out of a maximised or full-screen state that the window
+    // manager put it in; true if it was in one
+    bool leaveMaximisedOrFullScreen (juce::ComponentPeer& peer);
+
+    // The main window's style flags, given JUCE's own for it
+    int windowStyleFlags (int juceStyleFlags);
+
+    // The icon shown for the window, where the platform takes it from the
+    // window rather than from the program's resources
+    void setWindowIcon (juce::ComponentPeer& peer, const juce::Image& icon);
+
+    // While it exists, a request from the session to end the program (a
+    // logout, `kill`) calls `onQuit` on the message thread, as the close
+    // button does
+    class QuitRequests
+    {
+    public:
+        explicit QuitRequests (std::function<void()> onQuit);
+        ~QuitRequests();
+
+    private:
+        struct Pimpl;
+        std::unique_ptr<Pimpl> pimpl;
+
+        JUCE_DECLARE_NON_COPYABLE (QuitRequests)
+    };
+}

@@ -41,53 +41,23 @@ foreach (patchName IN LISTS _tintoraSeries)
     string (APPEND _tintoraFingerprint " ${patchName}:${patchHash}")
 endforeach()
 
-set (_tintoraStamp "${_tintoraPatched}/.tintora-series")
+set (_tintoraStamp "${CMAKE_BINARY_DIR}/juce/series-applied")
 set (_tintoraApplied "")
 if (EXISTS "${_tintoraStamp}")
     file (READ "${_tintoraStamp}" _tintoraApplied)
 endif()
 
 if (NOT _tintoraApplied STREQUAL _tintoraFingerprint)
-    find_program (TINTORA_PATCH patch REQUIRED)
+    include ("${CMAKE_CURRENT_LIST_DIR}/JucePatches.cmake")
+    tintora_patch_juce ("${TINTORA_JUCE_SOURCE}" "${_tintoraPatched}" "${_tintoraPatchDir}"
+                        "${_tintoraJuceModules}" patchError)
 
-    # Patched in a staging copy, then only the files that differ are copied
-    # over, so a changed series recompiles only what it touches.
-    set (staging "${CMAKE_BINARY_DIR}/juce/staging")
-    file (REMOVE_RECURSE "${staging}")
-    file (MAKE_DIRECTORY "${staging}")
+    if (patchError)
+        file (REMOVE "${_tintoraStamp}")
+        message (FATAL_ERROR "${patchError}\n(JUCE ${TINTORA_JUCE_VERSION} expected: "
+                             "juce/patches holds patches against that version)")
+    endif()
 
-    foreach (module IN LISTS _tintoraJuceModules)
-        file (COPY "${TINTORA_JUCE_SOURCE}/${module}" DESTINATION "${staging}")
-    endforeach()
-
-    foreach (patchName IN LISTS _tintoraSeries)
-        execute_process (
-            COMMAND "${TINTORA_PATCH}" -p1 --batch --forward --no-backup-if-mismatch
-                    -d "${staging}" -i "${_tintoraPatchDir}/${patchName}"
-            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-
-        if (NOT result EQUAL 0)
-            file (REMOVE_RECURSE "${staging}")
-            message (FATAL_ERROR "The JUCE patch juce/patches/${patchName} no longer applies to "
-                                 "${TINTORA_JUCE_SOURCE} (JUCE ${TINTORA_JUCE_VERSION} expected):\n${output}")
-        endif()
-    endforeach()
-
-    file (GLOB_RECURSE stagedFiles RELATIVE "${staging}" "${staging}/*")
-    file (GLOB_RECURSE oldFiles RELATIVE "${_tintoraPatched}" "${_tintoraPatched}/*")
-    list (REMOVE_ITEM oldFiles .tintora-series ${stagedFiles})
-
-    foreach (stale IN LISTS oldFiles)
-        file (REMOVE "${_tintoraPatched}/${stale}")
-    endforeach()
-
-    foreach (staged IN LISTS stagedFiles)
-        get_filename_component (folder "${_tintoraPatched}/${staged}" DIRECTORY)
-        file (MAKE_DIRECTORY "${folder}")
-        file (COPY_FILE "${staging}/${staged}" "${_tintoraPatched}/${staged}" ONLY_IF_DIFFERENT)
-    endforeach()
-
-    file (REMOVE_RECURSE "${staging}")
     file (WRITE "${_tintoraStamp}" "${_tintoraFingerprint}")
     list (LENGTH _tintoraSeries count)
     message (STATUS "JUCE ${TINTORA_JUCE_VERSION}: ${count} patches applied to a copy in ${_tintoraPatched}")

@@ -35,8 +35,11 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
                                      {
                                          if (safeWindow != nullptr)
                                              if (auto* peer = safeWindow->getPeer())
-                                                 Platform::setWindowIcon (*peer, ChartImage::load (BinaryData::tintora64_png,
-                                                                                                  (size_t) BinaryData::tintora64_pngSize));
+                                                 Platform::setWindowIcon (*peer, []
+                                                 {
+                                                     return ChartImage::load (BinaryData::tintora64_png,
+                                                                              (size_t) BinaryData::tintora64_pngSize);
+                                                 });
                                      });
 }
 

@@ -23,9 +23,10 @@ void TintoraApplication::initialise (const juce::String&)
 {
     // Without a screen there is nothing to show: say so plainly and leave
     // through the normal quit path instead of failing inside the window code.
-    if (const auto problem = Platform::describeMissingDisplay (getApplicationName()); problem.isNotEmpty())
+    if (const auto reason = Platform::missingDisplayReason(); reason.isNotEmpty())
     {
-        std::cerr << problem << std::endl;
+        const auto name = getApplicationName();
+        std::cerr << name << ": " << reason << "; " << name << " needs a graphical session." << std::endl;
         setApplicationReturnValue (1);
         quit();
         return;

@@ -4,24 +4,19 @@
 # its include paths and definitions are handed on to whoever links it.
 add_library (tintora_juce STATIC)
 
+list (TRANSFORM TINTORA_JUCE_MODULES PREPEND "juce::" OUTPUT_VARIABLE _tintoraJuceTargets)
 target_link_libraries (tintora_juce
     PRIVATE
-        juce::juce_core
-        juce::juce_events
-        juce::juce_data_structures
-        juce::juce_graphics
-        juce::juce_gui_basics
+        ${_tintoraJuceTargets}
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+include ("${CMAKE_CURRENT_LIST_DIR}/JuceDefinitions.cmake")
+
 target_compile_definitions (tintora_juce
     PUBLIC
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
-        JUCE_STANDALONE_APPLICATION=1
+        ${TINTORA_JUCE_DEFINITIONS}
     INTERFACE
         $<TARGET_PROPERTY:tintora_juce,COMPILE_DEFINITIONS>)
 

@@ -22,7 +22,8 @@ if (NOT EXISTS "${JUCE_DIR}/JUCEModuleSupport.cmake" OR NOT EXISTS "${TINTORA_JU
                          "modules '${TINTORA_JUCE_SOURCE}'): scripts/setup installs juce-modules-source")
 endif()
 
-set (_tintoraJuceModules juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+# The modules Tintora uses: copied, patched, and compiled into tintora_juce
+set (TINTORA_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
 set (_tintoraPatchDir "${CMAKE_CURRENT_LIST_DIR}/../juce/patches")
 set (_tintoraPatched "${CMAKE_BINARY_DIR}/juce/modules")
 
@@ -50,7 +51,7 @@ endif()
 if (NOT _tintoraApplied STREQUAL _tintoraFingerprint)
     include ("${CMAKE_CURRENT_LIST_DIR}/JucePatches.cmake")
     tintora_patch_juce ("${TINTORA_JUCE_SOURCE}" "${_tintoraPatched}" "${_tintoraPatchDir}"
-                        "${_tintoraJuceModules}" patchError)
+                        "${TINTORA_JUCE_MODULES}" patchError)
 
     if (patchError)
         file (REMOVE "${_tintoraStamp}")
@@ -74,6 +75,6 @@ if (NOT TARGET juce::juceaide)
     set_target_properties (juce::juceaide PROPERTIES IMPORTED_LOCATION "${_tintoraJuceaide}")
 endif()
 
-foreach (module IN LISTS _tintoraJuceModules)
+foreach (module IN LISTS TINTORA_JUCE_MODULES)
     juce_add_module ("${_tintoraPatched}/${module}" ALIAS_NAMESPACE juce)
 endforeach()

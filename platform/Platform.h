@@ -10,9 +10,9 @@
 // CMake compiles the target's folder.
 namespace Platform
 {
-    // Why no window can be opened here, as one line for the terminal; empty
-    // where one can
-    juce::String describeMissingDisplay (const juce::String& productName);
+    // Why no window can be opened here, in a few words for the terminal;
+    // empty where one can
+    juce::String missingDisplayReason();
 
     // The part of the screen that windows may cover (panels and docks left
     // out), in physical pixels; empty where JUCE's own user area is right
@@ -30,8 +30,9 @@ namespace Platform
     int windowStyleFlags (int juceStyleFlags);
 
     // The icon shown for the window, where the platform takes it from the
-    // window rather than from the program's resources
-    void setWindowIcon (juce::ComponentPeer& peer, const juce::Image& icon);
+    // window rather than from the program's resources; `loadIcon` is only
+    // called there
+    void setWindowIcon (juce::ComponentPeer& peer, const std::function<juce::Image()>& loadIcon);
 
     // While it exists, a request from the session to end the program (a
     // logout, `kill`) calls `onQuit` on the message thread, as the close

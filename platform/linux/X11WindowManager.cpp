@@ -185,8 +185,8 @@ namespace Platform
 
     // Windows shows the icon from the program's resources; an X11 window
     // manager only knows the one set on the window (_NET_WM_ICON).
-    void setWindowIcon (ComponentPeer& peer, const Image& icon)
+    void setWindowIcon (ComponentPeer& peer, const std::function<Image()>& loadIcon)
     {
-        peer.setIcon (icon);
+        peer.setIcon (loadIcon());
     }
 }

@@ -6,10 +6,10 @@
 // JUCE turns into systemRequestedQuit). What is left here is the answer that
 // says so.
 
-juce::String Platform::describeMissingDisplay (const juce::String& productName)
+juce::String Platform::missingDisplayReason()
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        return productName + ": no screen to open a window on; " + productName + " needs a graphical session.";
+        return "no screen to open a window on";
 
     return {};
 }
@@ -18,7 +18,7 @@ juce::Rectangle<int> Platform::workArea()                                   { re
 bool Platform::requestFrameExtents (juce::ComponentPeer&)                   { return false; }
 bool Platform::leaveMaximisedOrFullScreen (juce::ComponentPeer&)            { return false; }
 int Platform::windowStyleFlags (int juceStyleFlags)                         { return juceStyleFlags; }
-void Platform::setWindowIcon (juce::ComponentPeer&, const juce::Image&)     {}
+void Platform::setWindowIcon (juce::ComponentPeer&, const std::function<juce::Image()>&) {}
 
 struct Platform::QuitRequests::Pimpl {};
 Platform::QuitRequests::QuitRequests (std::function<void()>) {}

@@ -1,10 +1,11 @@
 # The JUCE patch series against Debian's JUCE: it applies in full, a second
 # run over the same copy changes no file, and a patch that no longer applies
 # stops with a message naming it and leaves the copy as it was.
-# Called with -DPATCHES=<juce/patches> -DSOURCE=<Debian's modules> -DWORK=<scratch folder>
+# Called with -DPATCHES=<juce/patches> -DSOURCE=<Debian's modules>
+# -DMODULES=<the modules, comma-separated> -DWORK=<scratch folder>
 include ("${CMAKE_CURRENT_LIST_DIR}/../../cmake/JucePatches.cmake")
 
-set (modules juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+string (REPLACE "," ";" modules "${MODULES}")
 file (REMOVE_RECURSE "${WORK}")
 set (copy "${WORK}/modules")
 

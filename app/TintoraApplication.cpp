@@ -39,7 +39,8 @@ void TintoraApplication::initialise (const juce::String&)
     // the window manager maps it; the first paint takes it.
     GUI::startLoadingChart();
 
-    // The command line is deliberately ignored: the window is always the same.
+    // Arguments that are not options are ignored: the window is always the
+    // same (options never get here: app/Main.cpp hands them to CommandLine).
     mainWindow.reset (new MainWindow (getApplicationName()));
 }
 

@@ -543,4 +543,21 @@ juce::String excerpt (const juce::String& text, int maxCharacters)
     return result.trimEnd();
 }
 
+juce::String fromBytes (const char* data, size_t size)
+{
+    if (size == 0)
+        return {};
+
+    if (juce::CharPointer_UTF8::isValidString (data, (int) size))
+        return juce::String::fromUTF8 (data, (int) size);
+
+    juce::String result;
+    result.preallocateBytes (size);
+
+    for (size_t i = 0; i < size; ++i)
+        result += (unsigned char) data[i] < 0x80 ? (juce::juce_wchar) data[i] : (juce::juce_wchar) 0xfffd;
+
+    return result;
+}
+
 } // namespace ColourText

@@ -5,12 +5,20 @@ juce::String CopyFormats::asCode (const ColourCatalogue::Swatch& swatch)
     return "juce::Colours::" + swatch.name;
 }
 
+juce::String CopyFormats::asHex (juce::Colour colour)
+{
+    return "0x" + juce::String::toHexString ((juce::int64) colour.getARGB()).paddedLeft ('0', 8);
+}
+
+juce::String CopyFormats::asWeb (juce::Colour colour)
+{
+    const auto rgb = juce::String::toHexString ((int) (colour.getARGB() & 0xffffffu)).paddedLeft ('0', 6);
+    const auto alpha = colour.isOpaque() ? juce::String() : juce::String::toHexString ((int) colour.getAlpha()).paddedLeft ('0', 2);
+    return "#" + rgb + alpha;
+}
+
 juce::StringArray CopyFormats::all (const ColourCatalogue::Swatch& swatch)
 {
-    const auto c = swatch.colour;
-    const auto argb = "0x" + juce::String::toHexString ((juce::int64) c.getARGB()).paddedLeft ('0', 8);
-    const auto rgb = juce::String::toHexString ((int) (c.getARGB() & 0xffffffu)).paddedLeft ('0', 6);
-    const auto web = "#" + rgb + (c.isOpaque() ? juce::String() : juce::String::toHexString ((int) c.getAlpha()).paddedLeft ('0', 2));
-
-    return { asCode (swatch), "juce::Colour (" + argb + ")", argb, web };
+    const auto argb = asHex (swatch.colour);
+    return { asCode (swatch), "juce::Colour (" + argb + ")", argb, asWeb (swatch.colour) };
 }

@@ -8,6 +8,12 @@ namespace CopyFormats
     // As code naming it: juce::Colours::dodgerblue
     juce::String asCode (const ColourCatalogue::Swatch& swatch);
 
+    // As JUCE's ARGB number: 0xff1e90ff
+    juce::String asHex (juce::Colour colour);
+
+    // As CSS writes it: #1e90ff, or #rrggbbaa where the colour is not opaque
+    juce::String asWeb (juce::Colour colour);
+
     // Everything the swatch menu offers, in its order:
     //   juce::Colours::dodgerblue, juce::Colour (0xff1e90ff), 0xff1e90ff, #1e90ff
     // The last is #rrggbbaa where the colour is not opaque.

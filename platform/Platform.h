@@ -10,6 +10,16 @@
 // CMake compiles the target's folder.
 namespace Platform
 {
+    // The program's arguments, its own name left out: from argv where the
+    // entry point has one, from the system's own command line where it has
+    // not (Windows' WinMain)
+    juce::StringArray commandLineArguments (int argc = 0, const char** argv = nullptr);
+
+    // Lets the command line's answers reach the terminal it was started
+    // from, for the streams the caller did not redirect. (A Windows GUI
+    // program starts without a console.)
+    void useParentConsole();
+
     // Why no window can be opened here, in a few words for the terminal;
     // empty where one can
     juce::String missingDisplayReason();

@@ -85,7 +85,7 @@ class InstallTreeTests(unittest.TestCase):
                    env=dict(os.environ, MANWIDTH="80"))
         self.assertEqual((page.returncode, page.stderr), (0, ""))
         text = re.sub(".\b", "", page.stdout)      # no bold or underline by overstriking
-        for words in ("tintora - ", "OPTIONS", os.environ["TINTORA_AUTHOR_URL"], "GNU General Public License"):
+        for words in ("tintora - ", "OPTIONS", "--nearest", "EXIT STATUS", os.environ["TINTORA_AUTHOR_URL"], "GNU General Public License"):
             self.assertIn(words, text)
 
         with open(self.path("share/doc/tintora/copyright")) as f:

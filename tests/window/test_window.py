@@ -325,12 +325,14 @@ class LifecycleTests(unittest.TestCase):
         finally:
             app.kill()
 
-    def test_command_line_arguments_change_nothing(self):
+    def test_arguments_that_are_not_options_change_nothing(self):
         with Tintora() as plain:
             reference = plain.content_shot()
             self.assertEqual(plain.close(), 0)
 
-        for args in (["--help"], ["-x", "some file.png", "--size=10x10"], ["https://elsewhere.example/"]):
+        # a file or a link, as a desktop may pass them (options are the
+        # command line's: tests/cli)
+        for args in (["some file.png"], ["https://elsewhere.example/", "colours.css"]):
             with self.subTest(args=args), Tintora(args) as app:
                 self.assertEqual(app.title(), "Tintora")
                 self.assertEqual(app.geometry()[2:], CONTENT)

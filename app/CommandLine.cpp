@@ -1,0 +1,428 @@
+#include "app/CommandLine.h"
+
+#include "chart/ColourCatalogue.h"
+#include "chart/ColourText.h"
+#include "chart/CopyFormats.h"
+#include "chart/NearestColour.h"
+
+#include "BuildInfo.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace CommandLine
+{
+namespace
+{
+
+const char* const usage =
+    "Usage: tintora                        open the chart window\n"
+    "       tintora --nearest COLOUR...    the nearest JUCE colour to each COLOUR\n"
+    "       tintora --nearest -            the same for each line of standard input\n"
+    "       tintora --list                 the chart: row, column, name and value\n"
+    "       tintora --help | --version\n"
+    "\n"
+    "Options:\n"
+    "  --count N        --nearest gives the N nearest colours (1 to 143; 1 if not given)\n"
+    "  --format FORMAT  text: one line a colour, fields apart by tabs (the default);\n"
+    "                   json: one JSON object a line\n"
+    "\n"
+    "A COLOUR is written as in CSS (#1e90ff, #19f, rgb(30 144 255), hsl(210 100% 56%)),\n"
+    "as in JUCE (0xff1e90ff, juce::Colour (0xff1e90ff), Colour::fromRGB (30, 144, 255))\n"
+    "or as a JUCE colour name (dodgerblue, juce::Colours::dodgerblue). Quote it where\n"
+    "it holds blanks or brackets.\n"
+    "\n"
+    "Each answer is a line of: the colour as given, the colour as understood\n"
+    "(0xAARRGGBB), then for each of the nearest: its name as code, its value and\n"
+    "its CIEDE2000 distance to two decimals. A line of standard input that is not\n"
+    "a colour is answered with: the line, then \"not a colour\".\n"
+    "\n"
+    "Exit status: 0 when every colour was understood, 1 when a line of standard\n"
+    "input was not a colour, 2 for a mistake in the arguments.\n";
+
+// A line of standard input longer than this is not a colour: the rest of it
+// is skipped unread, so a huge line costs no memory
+constexpr size_t maxLineBytes = 4096;
+
+enum class Command { none, nearest, list, help, version };
+enum class Format { text, json };
+
+struct Request
+{
+    Command command = Command::none;
+    juce::StringArray colours;     // "-" stands for standard input
+    std::optional<int> count;
+    std::optional<Format> format;
+};
+
+int maxCount()
+{
+    static const int count = ColourCatalogue::getSwatches().size();
+    return count;
+}
+
+// Reads the arguments into `request`; what is wrong with them, if anything
+juce::String read (const juce::StringArray& arguments, Request& request)
+{
+    const auto setCommand = [&request] (Command command)
+    {
+        if (request.command != Command::none && request.command != command)
+            return false;
+
+        request.command = command;
+        return true;
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        auto option = arguments[i];
+        std::optional<juce::String> attached;     // --format=json
+
+        if (option.startsWith ("--") && option.containsChar ('='))
+        {
+            attached = option.fromFirstOccurrenceOf ("=", false, false);
+            option = option.upToFirstOccurrenceOf ("=", false, false);
+        }
+
+        const auto value = [&]() -> std::optional<juce::String>
+        {
+            if (attached)
+                return attached;
+
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+
+            return std::nullopt;
+        };
+
+        if (option == "--count")
+        {
+            const auto text = value();
+
+            if (! text)
+                return "--count needs a number";
+
+            const auto number = text->getIntValue();
+
+            if (text->isEmpty() || text->length() > 3 || ! text->containsOnly ("0123456789")
+                 || number < 1 || number > maxCount())
+                return "--count takes a whole number from 1 to " + juce::String (maxCount()) + ", not '" + ColourText::excerpt (*text) + "'";
+
+            request.count = number;
+            continue;
+        }
+
+        if (option == "--format")
+        {
+            const auto text = value();
+
+            if (! text)
+                return "--format needs text or json";
+
+            if (*text == "text")
+                request.format = Format::text;
+            else if (*text == "json")
+                request.format = Format::json;
+            else
+                return "--format takes text or json, not '" + ColourText::excerpt (*text) + "'";
+
+            continue;
+        }
+
+        const auto command = option == "--nearest"                  ? Command::nearest
+                           : option == "--list"                     ? Command::list
+                           : option == "--help" || option == "-h"   ? Command::help
+                           : option == "--version"                  ? Command::version
+                                                                    : Command::none;
+        if (command != Command::none)
+        {
+            if (attached)
+                return option + " takes no value";
+
+            if (! setCommand (command))
+                return "give one of --nearest, --list, --help and --version";
+
+            continue;
+        }
+
+        if (option.startsWith ("-") && option != "-")
+            return "unknown option '" + ColourText::excerpt (arguments[i]) + "'";
+
+        request.colours.add (arguments[i]);
+    }
+
+    switch (request.command)
+    {
+        case Command::none:
+            return "say what to do: --nearest, --list, --help or --version";
+
+        case Command::nearest:
+            if (request.colours.isEmpty())
+                return "--nearest needs a colour, or - to read colours from standard input";
+
+            if (const auto first = request.colours.indexOf ("-"); first >= 0 && request.colours.indexOf ("-", false, first + 1) >= 0)
+                return "- may be given once";
+
+            break;
+
+        case Command::list:
+        case Command::help:
+        case Command::version:
+            if (! request.colours.isEmpty())
+                return "unexpected argument '" + ColourText::excerpt (request.colours[0]) + "'";
+
+            if (request.count)
+                return "--count goes with --nearest";
+
+            if (request.format && request.command != Command::list)
+                return "--format goes with --nearest or --list";
+
+            break;
+    }
+
+    return {};
+}
+
+//==============================================================================
+std::string line (const juce::StringArray& fields)
+{
+    return fields.joinIntoString ("\t").toStdString() + "\n";
+}
+
+std::string line (const juce::var& object)
+{
+    return juce::JSON::toString (object, true, 2).toStdString() + "\n";
+}
+
+juce::String code (const ColourCatalogue::Swatch& swatch)   { return CopyFormats::asCode (swatch); }
+juce::String rowOf (const ColourCatalogue::Swatch& swatch)  { return juce::String::charToString ((juce::juce_wchar) swatch.row); }
+
+double rounded (double deltaE)    { return std::round (deltaE * 100.0) / 100.0; }
+
+// The colour as given, on one line and printable
+juce::String shown (const juce::String& input)
+{
+    return ColourText::excerpt (input, ColourText::maxLength);
+}
+
+juce::var swatchObject (const ColourCatalogue::Swatch& swatch)
+{
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    object->setProperty ("row", rowOf (swatch));
+    object->setProperty ("column", swatch.column);
+    object->setProperty ("name", code (swatch));
+    object->setProperty ("value", CopyFormats::asHex (swatch.colour));
+    return object.get();
+}
+
+// One of the nearest: its first entry, the others of the same colour (aqua
+// and cyan), and how far it is
+juce::var matchObject (const NearestColour::Match& match, juce::Colour colour)
+{
+    auto object = swatchObject (match.first());
+
+    juce::Array<juce::var> sameColour;
+
+    for (size_t i = 1; i < match.swatches.size(); ++i)
+        sameColour.add (code (match.swatches[i]));
+
+    object.getDynamicObject()->setProperty ("sameColour", sameColour);
+    object.getDynamicObject()->setProperty ("deltaE", rounded (match.deltaE));
+    object.getDynamicObject()->setProperty ("exact", match.first().colour.getARGB() == colour.getARGB());
+    return object;
+}
+
+std::string answer (const juce::String& input, juce::Colour colour, int count, Format format)
+{
+    const auto matches = NearestColour::find (colour, count);
+
+    if (format == Format::text)
+    {
+        juce::StringArray fields { shown (input), CopyFormats::asHex (colour) };
+
+        for (const auto& match : matches)
+            fields.addArray ({ code (match.first()), CopyFormats::asHex (match.first().colour), juce::String (rounded (match.deltaE), 2) });
+
+        return line (fields);
+    }
+
+    // The nearest's fields at the top, the runners-up in a list
+    auto object = matchObject (matches.front(), colour);
+    auto* fields = object.getDynamicObject();
+
+    juce::DynamicObject::Ptr result (new juce::DynamicObject());
+    result->setProperty ("input", shown (input));
+    result->setProperty ("colour", CopyFormats::asHex (colour));
+    result->setProperty ("css", CopyFormats::asWeb (colour));
+
+    for (const auto& property : fields->getProperties())
+        result->setProperty (property.name, property.value);
+
+    juce::Array<juce::var> runnersUp;
+
+    for (size_t i = 1; i < matches.size(); ++i)
+        runnersUp.add (matchObject (matches[i], colour));
+
+    result->setProperty ("runnersUp", runnersUp);
+    return line (result.get());
+}
+
+std::string notAColour (const juce::String& input, Format format)
+{
+    if (format == Format::text)
+        return line (juce::StringArray { shown (input), "not a colour" });
+
+    juce::DynamicObject::Ptr result (new juce::DynamicObject());
+    result->setProperty ("input", shown (input));
+    result->setProperty ("error", "not a colour");
+    return line (result.get());
+}
+
+// One line of `in`, at most maxLineBytes of it; false at the end of the input
+bool readLine (std::istream& in, std::string& text, bool& tooLong)
+{
+    text.clear();
+    tooLong = false;
+
+    auto* buffer = in.rdbuf();
+    bool readAnything = false;
+
+    for (;;)
+    {
+        const auto c = buffer->sbumpc();
+
+        if (c == std::char_traits<char>::eof())
+            return readAnything;
+
+        readAnything = true;
+
+        if (c == '\n')
+            break;
+
+        if (text.size() < maxLineBytes)
+            text.push_back ((char) c);
+        else
+            tooLong = true;
+    }
+
+    if (! text.empty() && text.back() == '\r')
+        text.pop_back();
+
+    return true;
+}
+
+int nearest (const Request& request, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    const auto count = request.count.value_or (1);
+    const auto format = request.format.value_or (Format::text);
+
+    // Every colour in the arguments must be one before anything is answered
+    for (const auto& colour : request.colours)
+    {
+        if (colour != "-" && ! ColourText::parse (colour))
+        {
+            err << "tintora: not a colour: '" << ColourText::excerpt (colour).toStdString() << "'\n";
+            return usageError;
+        }
+    }
+
+    int result = success;
+
+    for (const auto& colour : request.colours)
+    {
+        if (colour != "-")
+        {
+            out << answer (colour, *ColourText::parse (colour), count, format);
+            continue;
+        }
+
+        // Each line is answered as it comes, so a program at the other end
+        // of a pipe can ask one colour at a time
+        std::string bytes;
+        bool tooLong = false;
+
+        while (readLine (in, bytes, tooLong))
+        {
+            const auto text = ColourText::fromBytes (bytes.data(), bytes.size());
+            const auto parsed = tooLong ? std::nullopt : ColourText::parse (text);
+
+            if (parsed)
+            {
+                out << answer (text, *parsed, count, format);
+            }
+            else
+            {
+                out << notAColour (text, format);
+                result = someLinesNotColours;
+            }
+
+            out.flush();
+        }
+    }
+
+    return result;
+}
+
+int list (const Request& request, std::ostream& out)
+{
+    const auto format = request.format.value_or (Format::text);
+
+    for (const auto& swatch : ColourCatalogue::getSwatches())
+    {
+        if (format == Format::text)
+            out << line (juce::StringArray { rowOf (swatch), juce::String (swatch.column), code (swatch), CopyFormats::asHex (swatch.colour) });
+        else
+            out << line (swatchObject (swatch));
+    }
+
+    return success;
+}
+
+} // namespace
+
+//==============================================================================
+bool wanted (const juce::StringArray& arguments)
+{
+    for (const auto& argument : arguments)
+        if (argument.startsWith ("-"))
+            return true;
+
+    return false;
+}
+
+int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    Request request;
+
+    if (const auto mistake = read (arguments, request); mistake.isNotEmpty())
+    {
+        err << "tintora: " << mistake.toStdString() << "\n"
+            << "Try 'tintora --help'.\n";
+        return usageError;
+    }
+
+    int result = success;
+
+    switch (request.command)
+    {
+        case Command::help:     out << usage; break;
+        case Command::version:  out << BuildInfo::productName << " " << BuildInfo::version << "\n"; break;
+        case Command::list:     result = list (request, out); break;
+        case Command::nearest:  result = nearest (request, in, out, err); break;
+        case Command::none:     break;
+    }
+
+    out.flush();
+
+    if (! out)
+    {
+        err << "tintora: could not write the answers\n";
+        return usageError;
+    }
+
+    return result;
+}
+
+} // namespace CommandLine

@@ -1,0 +1,277 @@
+"""Tintora on the command line: options, exit codes, what goes to stdout and
+stderr, JSON read back, batches from standard input, and the README's example.
+None of it needs a display."""
+
+import json
+import os
+import re
+import select
+import subprocess
+import tempfile
+import unittest
+
+APP = os.environ["TINTORA_APP"]
+VERSION = os.environ["TINTORA_VERSION"]
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def no_display_env(**extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(extra)
+    return env
+
+
+def tintora(*args, stdin=b"", env=None, stdout=subprocess.PIPE):
+    """Runs the program; (exit code, stdout as text, stderr as text)."""
+    done = subprocess.run([APP, *args], input=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                          env=env or no_display_env(), timeout=120)
+    out = done.stdout.decode("utf-8") if done.stdout is not None else ""
+    return done.returncode, out, done.stderr.decode("utf-8")
+
+
+def fields(text):
+    return [line.split("\t") for line in text.splitlines()]
+
+
+def catalogue():
+    """The chart as --list gives it: {name as code: (row, column, value)}."""
+    code, out, err = tintora("--list")
+    assert code == 0 and err == "", err
+    return {name: (row, int(column), value) for row, column, name, value in fields(out)}
+
+
+class OptionTests(unittest.TestCase):
+    def test_help_and_version(self):
+        for args in (["--help"], ["-h"]):
+            with self.subTest(args=args):
+                code, out, err = tintora(*args)
+                self.assertEqual((code, err), (0, ""))
+                self.assertTrue(out.startswith("Usage: tintora"), out)
+                for option in ("--nearest", "--list", "--count", "--format", "--version"):
+                    self.assertIn(option, out)
+
+        self.assertEqual(tintora("--version"), (0, f"Tintora {VERSION}\n", ""))
+
+    def test_mistakes_exit_with_2_and_say_what_is_wrong_on_stderr_only(self):
+        cases = {
+            "unknown option": (["--nearst", "red"], "unknown option '--nearst'"),
+            "unknown short option": (["-x"], "unknown option '-x'"),
+            "no command": (["--count", "3"], "say what to do"),
+            "no colour": (["--nearest"], "--nearest needs a colour"),
+            "count without a value": (["--nearest", "red", "--count"], "--count needs a number"),
+            "count of 0": (["--nearest", "red", "--count", "0"], "from 1 to 143, not '0'"),
+            "count too big": (["--nearest", "red", "--count=144"], "from 1 to 143, not '144'"),
+            "count not a number": (["--nearest", "red", "--count", "3x"], "not '3x'"),
+            "format without a value": (["--list", "--format"], "--format needs"),
+            "unknown format": (["--list", "--format", "xml"], "--format takes text or json, not 'xml'"),
+            "two commands": (["--nearest", "red", "--list"], "one of --nearest, --list"),
+            "list with an argument": (["--list", "red"], "unexpected argument 'red'"),
+            "count with list": (["--list", "--count", "2"], "--count goes with --nearest"),
+            "value on a command": (["--version=2"], "--version takes no value"),
+            "standard input twice": (["--nearest", "-", "-"], "- may be given once"),
+            "a bad colour": (["--nearest", "red", "rgb(300,0,0)"], "not a colour: 'rgb(300,0,0)'"),
+            "a bad colour, not UTF-8": (["--nearest", b"\xff\xfe#fff"], "not a colour: '\ufffd\ufffd#fff'"),
+            "a huge colour": (["--nearest", "#" + "f" * 100000], "not a colour: '#fffffffffffffffffffffff\u2026'"),
+        }
+
+        for name, (args, message) in cases.items():
+            with self.subTest(name):
+                code, out, err = tintora(*args)
+                self.assertEqual(code, 2)
+                self.assertEqual(out, "", "nothing is answered when the arguments are wrong")
+                self.assertTrue(err.startswith("tintora: "), err)
+                self.assertIn(message, err.splitlines()[0])
+
+    def test_needs_no_display(self):
+        # no display at all, one that does not exist, and a Wayland one that does not
+        for env in (no_display_env(), no_display_env(DISPLAY=":4711"),
+                    no_display_env(WAYLAND_DISPLAY="nowhere-0", DISPLAY="nohost.invalid:0")):
+            with self.subTest(display=env.get("DISPLAY")):
+                code, out, err = tintora("--nearest", "red", env=env)
+                self.assertEqual((code, err), (0, ""))
+                self.assertTrue(out.startswith("red\t0xffff0000\tjuce::Colours::red\t"), out)
+
+    def test_an_output_that_cannot_be_written_is_not_success(self):
+        with open("/dev/full", "wb") as full:
+            code, _, err = tintora("--list", stdout=full)
+        self.assertEqual(code, 2)
+        self.assertIn("could not write", err)
+
+
+class NearestTests(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.chart = catalogue()
+
+    def test_list_gives_the_whole_chart_in_text_and_json(self):
+        self.assertEqual(len(self.chart), 143)
+        self.assertEqual(self.chart["juce::Colours::dodgerblue"], ("C", 10, "0xff1e90ff"))
+        self.assertEqual(self.chart["juce::Colours::transparentWhite"], ("A", 2, "0x00ffffff"))
+
+        code, out, err = tintora("--list", "--format", "json")
+        self.assertEqual((code, err), (0, ""))
+        objects = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual({o["name"]: (o["row"], o["column"], o["value"]) for o in objects}, self.chart)
+
+    def test_each_colour_as_given_understood_and_named_as_code(self):
+        # (as given, as understood, nearest, its distance as printed)
+        cases = [
+            ("red", "0xffff0000", "juce::Colours::red", "0.00"),
+            ("  #1E90FF; ", "0xff1e90ff", "juce::Colours::dodgerblue", "0.00"),
+            ("hsl(210 100% 56%)", "0xff1f8fff", "juce::Colours::dodgerblue", "0.37"),
+            ("rgb(30 144 255 / 50%)", "0x801e90ff", "juce::Colours::dodgerblue", "0.00"),
+            ("juce::Colour (0xff6495ed)", "0xff6495ed", "juce::Colours::cornflowerblue", "0.00"),
+            ("Colour (0x1e90ff)", "0x001e90ff", "juce::Colours::transparentWhite", None),
+            ("cyan", "0xff00ffff", "juce::Colours::aqua", "0.00"),
+            ("darkgrey", "0xff555555", "juce::Colours::darkgrey", "0.00"),
+        ]
+        code, out, err = tintora("--nearest", *(given for given, *_ in cases))
+        self.assertEqual((code, err), (0, ""))
+
+        lines = fields(out)
+        self.assertEqual(len(lines), len(cases))
+        for (given, understood, name, distance), line in zip(cases, lines):
+            with self.subTest(given):
+                self.assertEqual(line[:3], [given.strip(), understood, name])
+                self.assertEqual(line[3], self.chart[name][2], "the value is the chart's")
+                self.assertRegex(line[4], r"^\d+\.\d\d$")
+                if distance:
+                    self.assertEqual(line[4], distance)
+
+    def test_count_adds_runners_up_in_text_and_json_alike(self):
+        colours = ["#1f8fff", "Colour::fromRGB (200, 30, 90)", "#00000000"]
+        code, text, err = tintora("--nearest", *colours, "--count", "3")
+        self.assertEqual((code, err), (0, ""))
+        code, out, err = tintora("--nearest", *colours, "--count=3", "--format=json")
+        self.assertEqual((code, err), (0, ""))
+        objects = [json.loads(line) for line in out.splitlines()]
+
+        for given, line, answer in zip(colours, fields(text), objects, strict=True):
+            with self.subTest(given):
+                answers = [answer] + answer["runnersUp"]
+                # the transparent colour has only the two transparent entries
+                self.assertEqual(len(answers), 2 if given == "#00000000" else 3)
+                self.assertEqual(len(line), 2 + 3 * len(answers))
+                self.assertEqual((answer["input"], answer["colour"]), (given, line[1]))
+                self.assertRegex(answer["css"], r"^#[0-9a-f]{6}([0-9a-f]{2})?$")
+
+                distances = [a["deltaE"] for a in answers]
+                self.assertEqual(distances, sorted(distances))
+                self.assertEqual(len({a["name"] for a in answers}), len(answers))
+
+                for i, a in enumerate(answers):
+                    self.assertEqual(line[2 + 3 * i:5 + 3 * i], [a["name"], a["value"], f"{a['deltaE']:.2f}"])
+                    self.assertEqual((a["row"], a["column"], a["value"]), self.chart[a["name"]])
+                    self.assertEqual(a["exact"], a["value"] == answer["colour"])
+
+    def test_a_shared_colour_names_its_other_entries(self):
+        code, out, _ = tintora("--nearest", "#f0f", "--format", "json")
+        answer = json.loads(out)
+        self.assertEqual((code, answer["name"], answer["sameColour"]), (0, "juce::Colours::fuchsia", ["juce::Colours::magenta"]))
+        self.assertTrue(answer["exact"])
+
+
+class BatchTests(unittest.TestCase):
+    def test_every_value_of_the_chart_read_from_standard_input_names_itself(self):
+        chart = catalogue()
+        values = [value for _, _, value in chart.values()]
+        code, out, err = tintora("--nearest", "-", stdin="".join(v + "\n" for v in values).encode())
+        self.assertEqual((code, err), (0, ""))
+
+        lines = fields(out)
+        self.assertEqual(len(lines), len(values))
+        for value, line in zip(values, lines):
+            with self.subTest(value):
+                self.assertEqual(line[:2], [value, value])
+                self.assertEqual((line[3], line[4]), (value, "0.00"))
+
+    def test_good_and_bad_lines_are_answered_in_order_and_the_exit_code_tells(self):
+        lines = [
+            (b"red", "juce::Colours::red"),
+            (b"not a colour at all", None),
+            (b"", None),
+            (b"#1e90ff\r", "juce::Colours::dodgerblue"),        # a Windows line end
+            (b"\xff\xfe\x00\x01binary", None),
+            (b"x" * (1 << 20), None),                           # a megabyte on one line
+            (b"   0xff6495ed   ", "juce::Colours::cornflowerblue"),
+            (b"rgb(300, 0, 0)", None),
+        ]
+        stdin = b"\n".join(line for line, _ in lines) + b"\nlast line without an end"
+
+        code, text, err = tintora("--nearest", "-", stdin=stdin)
+        self.assertEqual((code, err), (1, ""))
+        code, out, err = tintora("--nearest", "-", "--format", "json", stdin=stdin)
+        self.assertEqual((code, err), (1, ""))
+
+        answers = fields(text)
+        objects = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual(len(answers), len(lines) + 1)
+        self.assertEqual(len(objects), len(lines) + 1)
+
+        for (given, name), line, answer in zip(lines + [(b"last line without an end", None)], answers, objects):
+            with self.subTest(given[:30]):
+                if name:
+                    self.assertEqual(line[2], name)
+                    self.assertEqual(answer["name"], name)
+                else:
+                    self.assertEqual(line[1:], ["not a colour"])
+                    self.assertEqual(answer["error"], "not a colour")
+                    self.assertEqual(set(answer), {"input", "error"})
+                    self.assertLessEqual(len(line[0]), 101, "what is echoed is bounded")
+
+    def test_all_good_lines_exit_0_and_arguments_mix_with_standard_input_in_order(self):
+        code, out, err = tintora("--nearest", "white", "-", "black", stdin=b"red\ngreen\n")
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual([line[2] for line in fields(out)],
+                         ["juce::Colours::white", "juce::Colours::red", "juce::Colours::green", "juce::Colours::black"])
+
+    def test_answers_each_line_before_the_next_arrives(self):
+        # an editor keeps the program open and asks one colour at a time
+        process = subprocess.Popen([APP, "--nearest", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=no_display_env())
+        try:
+            for colour, name in (("red", "juce::Colours::red"), ("#00f", "juce::Colours::blue")):
+                process.stdin.write(colour.encode() + b"\n")
+                process.stdin.flush()
+                ready, _, _ = select.select([process.stdout], [], [], 30)
+                self.assertTrue(ready, f"no answer to {colour} while the input stays open")
+                self.assertEqual(process.stdout.readline().decode().split("\t")[2], name)
+            process.stdin.close()
+            self.assertEqual(process.wait(timeout=30), 0)
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+            process.stderr.close()
+
+
+class ReadmeExampleTests(unittest.TestCase):
+    def test_the_readmes_example_lists_the_literals_that_have_an_exact_name(self):
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+            blocks = re.findall(r"```sh\n(.*?)```", f.read(), re.S)
+        example = next(b for b in blocks if "grep" in b and "tintora --nearest -" in b)
+
+        with tempfile.TemporaryDirectory() as tree:
+            os.makedirs(os.path.join(tree, "Source", "ui"))
+            os.makedirs(os.path.join(tree, "bin"))
+            os.symlink(APP, os.path.join(tree, "bin", "tintora"))
+            with open(os.path.join(tree, "Source", "ui", "Look.cpp"), "w") as f:
+                f.write("g.setColour (juce::Colour (0xff1e90ff));    // dodgerblue\n"
+                        "g.setColour (juce::Colour (0xff1e90fe));    // close, not exact\n"
+                        "auto shadow = juce::Colour (0x80000000);    // translucent black\n")
+            with open(os.path.join(tree, "Source", "Editor.h"), "w") as f:
+                f.write("const juce::Colour accent { juce::Colour (0xFFFFA500) }, none = juce::Colour (0x00000000);\n"
+                        "auto again = juce::Colour (0xff1e90ff);\n")
+
+            done = subprocess.run(["bash", "-euo", "pipefail", "-c", example], cwd=tree, capture_output=True,
+                                  text=True, timeout=60, env=no_display_env(PATH=f"{tree}/bin:{os.environ['PATH']}"))
+            self.assertEqual(done.stderr, "")
+            self.assertEqual(sorted(done.stdout.splitlines()), [
+                "juce::Colour (0x00000000)\tjuce::Colours::transparentBlack",
+                "juce::Colour (0xFFFFA500)\tjuce::Colours::orange",
+                "juce::Colour (0xff1e90ff)\tjuce::Colours::dodgerblue",
+            ])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -8,7 +8,13 @@ include (CheckPIESupported)
 check_pie_supported()
 set (CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-set (_tintoraOptimised "$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>")
+# The fuzz build is optimised but a sanitizer build (fortified calls would
+# hide from AddressSanitizer what it should see)
+if (TINTORA_FUZZ)
+    set (_tintoraOptimised 0)
+else()
+    set (_tintoraOptimised "$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>")
+endif()
 
 if (TINTORA_PLATFORM STREQUAL "windows")
     # MinGW-w64: the stack protector comes from libssp, linked statically with

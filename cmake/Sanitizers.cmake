@@ -4,3 +4,15 @@ if (TINTORA_SANITIZE)
     add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options (-fsanitize=address,undefined)
 endif()
+
+# The fuzz targets (fuzz/, with clang): the sanitizers stop at the first
+# fault, so libFuzzer sees it, and every target, JUCE included, is
+# instrumented for libFuzzer's coverage.
+if (TINTORA_FUZZ)
+    if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message (FATAL_ERROR "The fuzz targets need clang (cmake --preset fuzz)")
+    endif()
+
+    add_compile_options (-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options (-fsanitize=address,undefined)
+endif()

@@ -1,6 +1,7 @@
 """The Windows program run under Wine, on the same virtual display."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -11,7 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 from tintora_session import (COMBO, CONTENT, LINK, centre, combo_text_area, difference, dominant_colour,  # noqa: E402
                              fake_opener, highlighted_rows, opened_urls, put_on_clipboard, render_reference, run,
                              save, screen_size, screenshot, swatch_centre, swatches, wait_for, window_geometry)
-from wine_session import WineTintora, ensure_prefix, set_log_pixels  # noqa: E402
+from wine_session import WineTintora, ensure_prefix, set_log_pixels, wine_env  # noqa: E402
 
 EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")
 PREFIX = os.environ.get("TINTORA_WINEPREFIX", "")
@@ -202,6 +203,40 @@ class WineUseTests(unittest.TestCase):
             self.assertLessEqual(abs(x - left + (width + left + right) / 2 - screen_width / 2), max(left, right) + 1)
             self.assertLessEqual(abs(y - top + (height + top + bottom) / 2 - screen_height / 2), top + bottom + 1)
             self.assertEqual(app.close(), 0)
+
+
+class WineCommandLineTests(unittest.TestCase):
+    """Tintora.exe on the command line: a GUI program that answers through
+    the pipes it is given, exactly as the Linux program does."""
+
+    @classmethod
+    def setUpClass(cls):
+        ensure_prefix(PREFIX)
+
+    def run_both(self, args, stdin=b""):
+        linux = subprocess.run([os.environ["TINTORA_APP"], *args], input=stdin, capture_output=True, timeout=60)
+        windows = subprocess.run(["wine", EXE, *args], input=stdin, capture_output=True, timeout=300,
+                                 env=wine_env(PREFIX))
+        # Windows ends its text lines with CR LF
+        return linux, windows.returncode, windows.stdout.replace(b"\r\n", b"\n"), windows.stderr.replace(b"\r\n", b"\n")
+
+    def test_answers_as_the_linux_program_does(self):
+        cases = {
+            "nearest, with runners-up": (["--nearest", "#1f8fff", "rgb(30 144 255 / 50%)", "--count", "3"], b""),
+            "json": (["--nearest", "Colour::fromRGB (200, 30, 90)", "--format=json", "--count=2"], b""),
+            "the list": (["--list", "--format", "json"], b""),
+            "a batch with a bad line": (["--nearest", "-"], b"red\r\nnot a colour\n#19f\n\xff\xfe\n0x801e90ff"),
+            "an unknown option": (["--nearst", "red"], b""),
+            "a bad colour": (["--nearest", "rgb(300, 0, 0)"], b""),
+            "the version": (["--version"], b""),
+        }
+        for name, (args, stdin) in cases.items():
+            with self.subTest(name):
+                linux, code, out, err = self.run_both(args, stdin)
+                self.assertEqual(code, linux.returncode)
+                self.assertEqual(out.decode(), linux.stdout.decode())
+                self.assertEqual(err.decode(), linux.stderr.decode())
+                self.assertTrue(out or err)
 
 
 if __name__ == "__main__":

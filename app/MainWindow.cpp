@@ -13,7 +13,10 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
                       false)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new GUI(), true);
+    auto* chart = new GUI();
+    setContentOwned (chart, true);
+    eyedropper = std::make_unique<Eyedropper> (*chart);
+    chart->onPickFromScreen = [this] { eyedropper->start(); };
 
     setResizable (true, true);
     setResizeLimits (contentWidth, contentHeight, contentWidth, contentHeight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TintoraApplication.h"
+#include "app/Eyedropper.h"
 #include "app/WindowGeometry.h"
 
 // The only top-level window: a native frame around a fixed 1200 x 740 chart.
@@ -24,6 +25,9 @@ public:
 private:
     // Size, placement and fit on small screens
     WindowGeometry geometry { *this, contentWidth, contentHeight };
+
+    // Picks from the screen for the chart; made with it
+    std::unique_ptr<Eyedropper> eyedropper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

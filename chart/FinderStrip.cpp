@@ -183,6 +183,14 @@ void FinderStrip::showNotAColour (const juce::String& text)
     layOut();
 }
 
+void FinderStrip::showMessage (const juce::String& text)
+{
+    patchColour.reset();
+    runs.clear();
+    addRun (text, textColour);
+    layOut();
+}
+
 void FinderStrip::clearResult()
 {
     patchColour.reset();

@@ -29,6 +29,7 @@ public:
 
     void showMatches (juce::Colour understood, const std::vector<NearestColour::Match>& matches);
     void showNotAColour (const juce::String& text);
+    void showMessage (const juce::String& text);
     void clearResult();
 
     // What the strip says, as plain text

@@ -227,13 +227,32 @@ bool GUI::findColour (const juce::String& text)
         return false;
     }
 
-    const auto matches = NearestColour::find (*colour, 3);
+    findColour (*colour);
+    return true;
+}
+
+void GUI::findColour (juce::Colour colour)
+{
+    auto& strip = getOrCreateFinderStrip();
+    strip.setVisible (true);
+    const auto matches = NearestColour::find (colour, 3);
 
     if (! matches.empty())
         showFound (matches.front().first().id);
 
-    strip.showMatches (*colour, matches);
-    return true;
+    strip.showMatches (colour, matches);
+}
+
+void GUI::showMessage (const juce::String& text)
+{
+    auto& strip = getOrCreateFinderStrip();
+    strip.setVisible (true);
+    strip.showMessage (text);
+}
+
+void GUI::setPicking (bool isPicking)
+{
+    picking = isPicking;
 }
 
 void GUI::showFound (int id)
@@ -283,6 +302,9 @@ bool GUI::copySelectionAsCode()
 
 void GUI::mouseDown (const juce::MouseEvent& event)
 {
+    if (picking)
+        return;
+
     const auto id = selectSwatchAt (event.getPosition());
 
     if (id != 0 && event.mods.isPopupMenu())
@@ -297,6 +319,15 @@ void GUI::mouseMove (const juce::MouseEvent& event)
 
 bool GUI::keyPressed (const juce::KeyPress& key)
 {
+    if (picking)
+        return true;
+
+    if (key == juce::KeyPress ('i') && onPickFromScreen != nullptr)
+    {
+        onPickFromScreen();
+        return true;
+    }
+
     if (key == juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0))
     {
         copySelectionAsCode();
@@ -338,18 +369,27 @@ void GUI::showCopyMenu (int id)
         menu.addItem (i + 1, texts[i]);
 
     const auto findItem = texts.size() + 1;
+    const auto pickItem = texts.size() + 2;
     menu.addSeparator();
     menu.addItem (findItem, TRANS ("Find the colour on the clipboard"));
+
+    if (onPickFromScreen != nullptr)
+        menu.addItem (pickItem, TRANS ("Pick from the screen"));
 
     // Opens at the pointer, like any context menu
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1)
                                                                           + juce::Desktop::getMousePosition()),
-                        [texts, findItem, safeThis = juce::Component::SafePointer<GUI> (this)] (int result)
+                        [texts, findItem, pickItem, safeThis = juce::Component::SafePointer<GUI> (this)] (int result)
                         {
                             if (result == findItem)
                             {
                                 if (safeThis != nullptr)
                                     safeThis->findColourOnClipboard();
+                            }
+                            else if (result == pickItem)
+                            {
+                                if (safeThis != nullptr && safeThis->onPickFromScreen != nullptr)
+                                    safeThis->onPickFromScreen();
                             }
                             else if (result > 0)
                             {

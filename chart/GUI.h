@@ -61,6 +61,20 @@ public:
     bool findColour (const juce::String& text);
     bool findColourOnClipboard();
 
+    // The same for a colour picked from the screen
+    void findColour (juce::Colour colour);
+
+    // The eyedropper: I or "Pick from the screen" in the swatch menu calls
+    // this (where it is set; the program sets it). While a pick runs the
+    // chart takes no clicks or keys of its own that reach it: they are the
+    // pick's.
+    std::function<void()> onPickFromScreen;
+    void setPicking (bool isPicking);
+    bool isPicking() const                  { return picking; }
+
+    // A few words in the strip below the chart (why a pick gave no colour)
+    void showMessage (const juce::String& text);
+
     // The entry below the chart where a colour can be typed
     void openFinderEntry();
 
@@ -89,6 +103,7 @@ private:
     std::unique_ptr<LinkButton> hyperlinkButton;
     std::unique_ptr<FinderStrip> finderStrip;      // made at the first find
     int ringedId = 0;
+    bool picking = false;
     juce::Image chartImage;
     const void* undecodedChartData;     // until the first use
     size_t undecodedChartDataSize;

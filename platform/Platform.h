@@ -44,6 +44,34 @@ namespace Platform
     // called there
     void setWindowIcon (juce::ComponentPeer& peer, const std::function<juce::Image()>& loadIcon);
 
+    // An eyedropper's hold on the screen: while it exists it has the pointer
+    // and the keyboard to itself (clicks and keys reach no other window),
+    // reports what they do, and reads the screen's pixels. Positions are the
+    // screen's physical pixels.
+    class ScreenGrab
+    {
+    public:
+        enum class Action { left, right, up, down, pick, cancel };
+
+        struct Callbacks
+        {
+            std::function<void (juce::Point<int> pointer)> moved;
+            std::function<void (Action action, bool shift)> acted;     // keys and buttons
+        };
+
+        // The grab, or nullptr where the screen can't be read this way, with
+        // `whyNot` saying why in a few words
+        static std::unique_ptr<ScreenGrab> start (Callbacks callbacks, juce::String& whyNot);
+
+        virtual ~ScreenGrab() = default;
+
+        virtual juce::Point<int> pointer() = 0;
+        virtual void movePointer (juce::Point<int> position) = 0;
+
+        // The pixels of `area`, opaque; those off the screen are transparent
+        virtual juce::Image read (juce::Rectangle<int> area) = 0;
+    };
+
     // While it exists, a request from the session to end the program (a
     // logout, `kill`) calls `onQuit` on the message thread, as the close
     // button does

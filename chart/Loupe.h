@@ -8,7 +8,7 @@
 class Loupe : public juce::Component
 {
 public:
-    static constexpr int pixelsAcross = 11;     // odd: the middle one is under the pointer
+    static constexpr int pixelsAcross = 13;     // odd: the middle one is under the pointer
     static constexpr int zoom = 12;
     static constexpr int textHeight = 40;
 

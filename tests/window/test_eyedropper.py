@@ -1,0 +1,221 @@
+"""The eyedropper on X11: I starts a pick, the loupe follows the pointer, a
+click, Enter or Space picks the pixel under it (the desktop's or the chart's
+own) and the chart answers as it does for a paste; Escape or a right click
+change nothing; and whichever way a pick ends, the pointer and the keyboard
+are free again for every other program."""
+
+import ctypes
+import os
+import tempfile
+import time
+import unittest
+
+from tintora_session import (CONTENT, Tintora, VirtualScreen, clipboard_text, put_on_clipboard, run, save,
+                             screen_size, screenshot, swatch_centre, wait_for, window_geometry)
+
+GRAB_SUCCESS = 0
+
+
+def grabs_are_free():
+    """True when another X client can grab the pointer and the keyboard."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
+                                 ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_ulong]
+    for f in (x11.XUngrabPointer, x11.XUngrabKeyboard):
+        f.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+    assert display, "cannot open the display"
+    try:
+        root = x11.XDefaultRootWindow(display)
+        pointer = x11.XGrabPointer(display, root, 0, 0, 1, 1, 0, 0, 0)
+        keyboard = x11.XGrabKeyboard(display, root, 0, 1, 1, 0)
+        x11.XUngrabPointer(display, 0)
+        x11.XUngrabKeyboard(display, 0)
+        return pointer == GRAB_SUCCESS and keyboard == GRAB_SUCCESS
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def copied_code():
+    put_on_clipboard("-")
+    run("xdotool", "key", "ctrl+c")
+    wait_for(lambda: clipboard_text() != "-", timeout=5)
+    return clipboard_text()
+
+
+def pointer():
+    out = run("xdotool", "getmouselocation", "--shell")
+    values = dict(line.split("=") for line in out.split())
+    return int(values["X"]), int(values["Y"])
+
+
+def stripes(left, right):
+    """The desktop in vertical stripes 8 pixels wide: `left` where x % 16 < 8,
+    `right` elsewhere."""
+    with tempfile.NamedTemporaryFile("w", suffix=".xbm", delete=False) as f:
+        f.write("#define s_width 16\n#define s_height 2\nstatic unsigned char s_bits[] = {\n"
+                "0xff, 0x00, 0xff, 0x00 };\n")
+    run("xsetroot", "-bitmap", f.name, "-fg", left, "-bg", right)
+    os.unlink(f.name)
+
+
+class EyedropperTests(unittest.TestCase):
+    def setUp(self):
+        # the corner away from the centred window, where only the desktop shows
+        width, height = screen_size()
+        self.desktop = (width - 300, height - 150)
+
+    def tearDown(self):
+        run("xsetroot", "-solid", "#000000")
+
+    def start_pick(self, app):
+        run("xdotool", "key", "i")
+        self.assertTrue(wait_for(lambda: len(app.windows()) > 1, timeout=5), "no loupe")
+        self.assertFalse(grabs_are_free(), "the pick does not hold the pointer and the keyboard")
+
+    def move(self, x, y):
+        run("xdotool", "mousemove", "--sync", str(x), str(y))
+        time.sleep(0.2)
+
+    def assert_ended_with(self, app, name):
+        self.assertTrue(wait_for(lambda: len(app.windows()) == 1, timeout=5), "the loupe stays")
+        self.assertTrue(wait_for(grabs_are_free, timeout=5), "the pointer or the keyboard is still held")
+        self.assertEqual(copied_code(), f"juce::Colours::{name}")
+
+    def test_a_click_picks_the_desktops_colour(self):
+        with Tintora() as app:
+            for colour, name in (("#1f8fff", "dodgerblue"), ("#800000", "maroon"), ("#fafad2", "lightgoldenrodyellow")):
+                with self.subTest(colour=colour):
+                    run("xsetroot", "-solid", colour)
+                    self.start_pick(app)
+                    self.move(*self.desktop)
+                    run("xdotool", "click", "1")
+                    self.assert_ended_with(app, name)
+            self.assertEqual(app.close(), 0)
+
+    def test_enter_and_space_pick_a_swatch_of_the_chart_itself(self):
+        with Tintora() as app:
+            for (row, column, name), key in (((("C", 10, "dodgerblue")), "Return"), (("G", 15, "red"), "space")):
+                with self.subTest(swatch=f"{row} {column}"):
+                    app.move_to(1000, 300)
+                    self.start_pick(app)
+                    app.move_to(*swatch_centre(row, column))
+                    time.sleep(0.2)
+                    run("xdotool", "key", key)
+                    self.assert_ended_with(app, name)
+            self.assertEqual(app.close(), 0)
+
+    def test_the_arrow_keys_move_the_pointer_a_pixel_or_ten_with_shift(self):
+        stripes("#ff0000", "#0000ff")
+        x, y = self.desktop
+        x -= x % 16        # a red stripe starts here; blue from x + 8 on
+        cases = [
+            # start, keys, where the pointer ends, what is picked there
+            (x + 7, ["Right"], x + 8, "blue"),
+            (x + 8, ["Left"], x + 7, "red"),
+            (x + 15, ["Right", "Right"], x + 17, "red"),
+            (x, ["shift+Right"], x + 10, "blue"),
+            (x + 10, ["shift+Left"], x, "red"),
+        ]
+        with Tintora() as app:
+            for start, keys, end, name in cases:
+                with self.subTest(start=start - x, keys=keys):
+                    self.start_pick(app)
+                    self.move(start, y)
+                    for key in keys:
+                        run("xdotool", "key", key)
+                    self.assertTrue(wait_for(lambda: pointer() == (end, y), timeout=5), pointer())
+                    run("xdotool", "key", "Return")
+                    self.assert_ended_with(app, name)
+            self.assertEqual(app.close(), 0)
+
+    def test_escape_and_a_right_click_change_nothing(self):
+        run("xsetroot", "-solid", "#1f8fff")
+        with Tintora() as app:
+            app.click(*swatch_centre("G", 15))        # red selected
+            app.move_to(1000, 300)
+            before = app.content_shot()
+            for way_out in (["key", "Escape"], ["click", "3"]):
+                with self.subTest(way_out=way_out[1]):
+                    self.start_pick(app)
+                    self.move(*self.desktop)
+                    run("xdotool", *way_out)
+                    self.assertTrue(wait_for(lambda: len(app.windows()) == 1, timeout=5), "the loupe stays")
+                    self.assertTrue(wait_for(grabs_are_free, timeout=5), "still held")
+                    app.move_to(1000, 300)
+                    self.assertTrue(wait_for(lambda: app.content_shot() == before, timeout=5),
+                                    "the window changed")
+                    self.assertEqual(copied_code(), "juce::Colours::red")
+            self.assertEqual(app.close(), 0)
+
+    def test_the_loupe_shows_the_pixels_around_the_pointer_beside_it(self):
+        run("xsetroot", "-solid", "#fafad2")
+        with Tintora() as app:
+            self.start_pick(app)
+            self.move(*self.desktop)
+            loupe = next(w for w in app.windows() if w != app.window)
+            wait_for(lambda: window_geometry(loupe)[0] > self.desktop[0], timeout=5)
+            lx, ly, lw, lh = window_geometry(loupe)
+            shot = screenshot()
+
+            # beside the pointer, not over it
+            self.assertFalse(lx <= self.desktop[0] < lx + lw and ly <= self.desktop[1] < ly + lh)
+            # the magnified pixels: the desktop's colour, but for the frame in the middle
+            self.assertEqual(shot.getpixel((lx + 10, ly + 10)), (0xfa, 0xfa, 0xd2))
+            self.assertEqual(shot.getpixel((lx + lw - 10, ly + lw - 10)), (0xfa, 0xfa, 0xd2))
+            self.assertNotEqual(shot.getpixel((lx + lw // 2, ly + lw // 2 - 6)), (0xfa, 0xfa, 0xd2))
+
+            # over the chart, between two swatches: the picture for the README
+            x, y, _, _ = app.geometry()
+            cx, cy = swatch_centre("C", 10)
+            at = (x + cx + 20, y + cy)
+            self.move(*at)
+            wait_for(lambda: window_geometry(loupe)[0] > at[0], timeout=5)
+            lx, ly, lw, lh = window_geometry(loupe)
+            save(screenshot().crop((at[0] - 90, at[1] - 60, lx + lw + 20, ly + lh + 20)), "eyedropper-loupe.png")
+
+            run("xdotool", "key", "Escape")
+            self.assertTrue(wait_for(grabs_are_free, timeout=5))
+            self.assertEqual(app.close(), 0)
+
+    def test_the_grabs_end_with_the_program(self):
+        for end in ("close", "kill"):
+            with self.subTest(end=end), Tintora() as app:
+                self.start_pick(app)
+                if end == "close":
+                    self.assertEqual(app.close(), 0)
+                else:
+                    app.process.kill()
+                    app.process.wait()
+                self.assertTrue(wait_for(grabs_are_free, timeout=5), "still held after the program ended")
+
+
+class ScaledEyedropperTests(unittest.TestCase):
+    def test_on_a_scaled_desktop_the_pick_takes_the_physical_pixel(self):
+        with VirtualScreen((2800, 1800), scale=2):
+            stripes("#ff0000", "#0000ff")
+            with Tintora() as app:
+                self.assertGreater(app.scale(), 1.5)
+                x, y = 2400, 1780          # below the window
+                for start, key, end, name in ((x + 7, "Right", x + 8, "blue"), (x + 8, "Left", x + 7, "red")):
+                    with self.subTest(start=start - x, key=key):
+                        run("xdotool", "key", "i")
+                        self.assertTrue(wait_for(lambda: len(app.windows()) > 1, timeout=5), "no loupe")
+                        run("xdotool", "mousemove", "--sync", str(start), str(y))
+                        run("xdotool", "key", key)
+                        self.assertTrue(wait_for(lambda: pointer() == (end, y), timeout=5), pointer())
+                        run("xdotool", "key", "Return")
+                        self.assertTrue(wait_for(grabs_are_free, timeout=5))
+                        self.assertEqual(copied_code(), f"juce::Colours::{name}")
+                self.assertEqual(app.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

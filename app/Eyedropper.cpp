@@ -16,12 +16,26 @@ Eyedropper::Eyedropper (GUI& chartToUse)
 
 Eyedropper::~Eyedropper()
 {
+    desktopPick = nullptr;
     finish (std::nullopt);
 }
 
 void Eyedropper::start()
 {
-    if (grab != nullptr)
+    if (isPicking())
+        return;
+
+    desktopPick = Platform::DesktopPick::start (chart.getPeer(), [this] (std::optional<juce::Colour> colour, const juce::String& why)
+    {
+        desktopPick = nullptr;
+
+        if (colour.has_value())
+            chart.findColour (*colour);
+        else if (why.isNotEmpty())
+            chart.showMessage (TRANS ("Cannot pick from the screen:") + " " + why);
+    });
+
+    if (desktopPick != nullptr)
         return;
 
     juce::String whyNot;

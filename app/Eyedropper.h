@@ -11,7 +11,8 @@ class Loupe;
 // beside the pointer as it moves (the arrow keys move it by a pixel, by ten
 // with Shift), and ends with a click, Enter or Space as a paste ends: in the
 // chart, which finds the nearest entry. Escape or a right click ends it with
-// nothing changed.
+// nothing changed. Where only the desktop can read the screen (Wayland), the
+// desktop's own picker does all of that, and the answer ends the same way.
 class Eyedropper
 {
 public:
@@ -19,7 +20,7 @@ public:
     ~Eyedropper();
 
     void start();
-    bool isPicking() const      { return grab != nullptr; }
+    bool isPicking() const      { return grab != nullptr || desktopPick != nullptr; }
 
 private:
     void moved (juce::Point<int> pointer);
@@ -28,6 +29,7 @@ private:
 
     GUI& chart;
     std::unique_ptr<Platform::ScreenGrab> grab;
+    std::unique_ptr<Platform::DesktopPick> desktopPick;
     std::unique_ptr<Loupe> loupe;
 
     JUCE_DECLARE_NON_COPYABLE (Eyedropper)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the program needs from the desktop that JUCE does not give it. One
 // implementation per platform: platform/linux (X11) and platform/windows;
@@ -70,6 +71,20 @@ namespace Platform
 
         // The pixels of `area`, opaque; those off the screen are transparent
         virtual juce::Image read (juce::Rectangle<int> area) = 0;
+    };
+
+    // A pick made by the desktop itself where only it can read the screen (a
+    // Wayland session, through the desktop portal); nullptr elsewhere.
+    // `done` comes once, on the message thread: the colour, or nothing and
+    // why (nothing and no reason when the user cancelled). Destroying the
+    // pick stops waiting for it, and `done` does not come.
+    class DesktopPick
+    {
+    public:
+        using Done = std::function<void (std::optional<juce::Colour> colour, const juce::String& whyNot)>;
+
+        static std::unique_ptr<DesktopPick> start (juce::ComponentPeer* parent, Done done);
+        virtual ~DesktopPick() = default;
     };
 
     // While it exists, a request from the session to end the program (a

@@ -20,6 +20,9 @@ bool Platform::leaveMaximisedOrFullScreen (juce::ComponentPeer&)            { re
 int Platform::windowStyleFlags (int juceStyleFlags)                         { return juceStyleFlags; }
 void Platform::setWindowIcon (juce::ComponentPeer&, const std::function<juce::Image()>&) {}
 
+// GDI reads every window on the screen: no desktop service needs asking
+std::unique_ptr<Platform::DesktopPick> Platform::DesktopPick::start (juce::ComponentPeer*, Done)  { return nullptr; }
+
 struct Platform::QuitRequests::Pimpl {};
 Platform::QuitRequests::QuitRequests (std::function<void()>) {}
 Platform::QuitRequests::~QuitRequests() = default;

@@ -6,6 +6,7 @@ are free again for every other program."""
 
 import ctypes
 import os
+import subprocess
 import tempfile
 import time
 import unittest
@@ -195,6 +196,123 @@ class EyedropperTests(unittest.TestCase):
                     app.process.kill()
                     app.process.wait()
                 self.assertTrue(wait_for(grabs_are_free, timeout=5), "still held after the program ended")
+
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class PrivateBus:
+    """A session bus of its own (dbus-daemon), and optionally the stand-in
+    portal on it; `env` is what a program started on it needs."""
+
+    def __init__(self, portal=None):
+        self.portal = portal
+        self.processes = []
+
+    def __enter__(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.record = os.path.join(self.folder.name, "parents")
+        # no service directories: nothing on this machine (a real portal, say)
+        # is started on demand; only what the test starts is there
+        config = os.path.join(self.folder.name, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG.format(folder=self.folder.name))
+        daemon = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(daemon)
+        address = daemon.stdout.readline().strip()
+        self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, WAYLAND_DISPLAY="wayland-standin")
+        if self.portal:
+            service = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "portal_standin.py"),
+                                        self.record, *self.portal],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env)
+            self.processes.append(service)
+            assert service.stdout.readline().strip() == "ready", "the stand-in portal did not start"
+        return self
+
+    def parents(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as f:
+            return f.read().split()
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            process.kill()
+            process.wait()
+            process.stdout.close()
+        self.folder.cleanup()
+
+
+class PortalTests(unittest.TestCase):
+    """A Wayland session: the X server sees only X windows, so the desktop
+    portal picks, here a stand-in on a bus of the test's own."""
+
+    def pick(self, app):
+        run("xdotool", "key", "i")
+        # the portal's picker is the desktop's: Tintora grabs nothing, shows no loupe
+        time.sleep(0.5)
+        self.assertTrue(grabs_are_free())
+        self.assertEqual(len(app.windows()), 1)
+
+    def test_the_portals_colour_is_found_as_a_paste_is(self):
+        with PrivateBus(portal=["colour", "0.1176", "0.5647", "1.0"]) as bus, Tintora(env=bus.env) as app:
+            self.pick(app)
+            self.assertTrue(wait_for(lambda: copied_code() == "juce::Colours::dodgerblue", timeout=10))
+            self.assertEqual(len(bus.parents()), 1)
+            self.assertEqual(bus.parents()[0], f"x11:{app.window:x}")
+            self.assertEqual(app.close(), 0)
+
+    def test_a_cancelled_pick_changes_nothing(self):
+        with PrivateBus(portal=["cancel"]) as bus, Tintora(env=bus.env) as app:
+            app.click(*swatch_centre("G", 15))
+            app.move_to(1000, 300)
+            before = app.content_shot()
+            self.pick(app)
+            self.assertTrue(wait_for(lambda: len(bus.parents()) == 1, timeout=10), "the portal was not asked")
+            time.sleep(1)
+            self.assertEqual(app.content_shot(), before)
+            self.assertEqual(copied_code(), "juce::Colours::red")
+            self.assertEqual(app.close(), 0)
+
+    def test_without_a_true_colour_the_strip_says_so_and_nothing_is_picked(self):
+        cases = {
+            "no portal on the bus": dict(portal=None),
+            "the portal gives no colour": dict(portal=["nothing"]),
+        }
+        for name, setup in cases.items():
+            with self.subTest(name), PrivateBus(**setup) as bus, Tintora(env=bus.env) as app:
+                app.click(*swatch_centre("G", 15))
+                app.move_to(1000, 300)
+                before = app.content_shot()
+                self.pick(app)
+                strip = (0, 700, CONTENT[0], CONTENT[1])
+                self.assertTrue(wait_for(lambda: app.content_shot().crop(strip) != before.crop(strip), timeout=15),
+                                "the strip says nothing")
+                chart = (0, 0, CONTENT[0], 700)
+                self.assertEqual(app.content_shot().crop(chart), before.crop(chart), "something was picked")
+                self.assertEqual(copied_code(), "juce::Colours::red")
+                save(app.content_shot(), f"eyedropper-portal-{name.replace(' ', '-')}.png")
+                self.assertEqual(app.close(), 0)
+
+        # no session bus at all
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus", WAYLAND_DISPLAY="wayland-standin")
+        with Tintora(env=env) as app:
+            before = app.content_shot()
+            self.pick(app)
+            self.assertTrue(wait_for(lambda: app.content_shot() != before, timeout=15), "the strip says nothing")
+            self.assertEqual(app.close(), 0)
 
 
 class ScaledEyedropperTests(unittest.TestCase):

@@ -164,6 +164,40 @@ class WineUseTests(unittest.TestCase):
                                           render_reference().crop((x, y, x + w, y + h))), 40, "no ring")
             self.assertEqual(app.close(), 0)
 
+    def test_i_then_a_click_on_a_swatch_picks_it_and_the_click_reaches_nothing_else(self):
+        with WineTintora(PREFIX, EXE) as app:
+            app.click(*swatch_centre("C", 11))
+            c11 = self.shown_text(app)
+            app.click(*swatch_centre("C", 10))
+            c10 = self.shown_text(app)
+            app.move_to(1000, 300)
+
+            run("xdotool", "key", "i")
+            self.assertTrue(wait_for(lambda: len(app.windows()) > 1, timeout=10), "no loupe")
+            app.move_to(*swatch_centre("C", 11))
+            time.sleep(0.5)
+            save(app.content_shot(), "wine-picking.png")
+            run("xdotool", "click", "1")
+            self.assertTrue(wait_for(lambda: len(app.windows()) == 1, timeout=10), "the loupe stays")
+            # the pick found C 11 and rang it, as a paste does
+            self.assertTrue(wait_for(lambda: difference(self.shown_text(app), c11, 8) == 0, timeout=10),
+                            "the pick did not select C 11, firebrick")
+            x, y, w, h = swatches()[("C", 11)][1]
+            self.assertGreater(difference(app.content_shot().crop((x, y, x + w, y + h)),
+                                          render_reference().crop((x, y, x + w, y + h))), 40, "no ring")
+
+            # Escape ends a pick with nothing changed
+            app.click(*swatch_centre("C", 10))
+            app.move_to(1000, 300)
+            run("xdotool", "key", "i")
+            self.assertTrue(wait_for(lambda: len(app.windows()) > 1, timeout=10), "no loupe")
+            app.move_to(*swatch_centre("C", 11))
+            run("xdotool", "key", "Escape")
+            self.assertTrue(wait_for(lambda: len(app.windows()) == 1, timeout=10), "the loupe stays")
+            time.sleep(0.5)
+            self.assertEqual(difference(self.shown_text(app), c10, 8), 0, "Escape changed the selection")
+            self.assertEqual(app.close(), 0)
+
     def test_the_open_list_has_the_drop_downs_own_look(self):
         with WineTintora(PREFIX, EXE) as app:
             closed = app.content_shot()

@@ -253,6 +253,10 @@ void GUI::showMessage (const juce::String& text)
 void GUI::setPicking (bool isPicking)
 {
     picking = isPicking;
+
+    // Where the platform can't set the pointer for the whole screen, it is
+    // a crosshair over the chart at least
+    setMouseCursor (picking ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);
 }
 
 void GUI::showFound (int id)
@@ -313,6 +317,9 @@ void GUI::mouseDown (const juce::MouseEvent& event)
 
 void GUI::mouseMove (const juce::MouseEvent& event)
 {
+    if (picking)
+        return;
+
     setMouseCursor (SwatchLocator::idAt (event.getPosition()) != 0 ? juce::MouseCursor::PointingHandCursor
                                                                      : juce::MouseCursor::NormalCursor);
 }

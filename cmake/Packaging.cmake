@@ -48,9 +48,10 @@ colours of the JUCE framework: one window with 143 colour swatches in\n\
 rows A to I and columns 1 to 17, and a drop-down list that names every\n\
 swatch by row and column with its JUCE name and ARGB value.")
 
-    # Libraries linked directly come from dpkg-shlibdeps. JUCE opens the X11
-    # libraries itself with dlopen, which dpkg-shlibdeps cannot see: libX11 is
-    # needed for any window at all; libXext (shared-memory drawing) and
+    # Libraries linked directly come from dpkg-shlibdeps (libX11 for the
+    # eyedropper's own connection, libdbus for the desktop portal). JUCE opens
+    # the X11 libraries itself with dlopen, which dpkg-shlibdeps cannot see:
+    # libX11 is needed for any window at all; libXext (shared-memory drawing) and
     # libXrandr (monitor areas and scale) are used on every start; Xinerama
     # and Xcursor are fallbacks and extras. xdg-utils opens the link.
     set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -2,6 +2,7 @@
 #include "chart/FinderStrip.h"
 #include "chart/GUI.h"
 #include "chart/SwatchLocator.h"
+#include "ClickAt.h"
 #include "PixelDifference.h"
 #include "WindowRender.h"
 
@@ -101,4 +102,37 @@ TEST (ColourFinder, TheStripNamesEveryEntryOfTheColourAndTheRunnersUp)
 
     gui.findColour ("#1e90ff80");
     EXPECT_TRUE (gui.getFinderStrip()->getResultText().contains ("#1e90ff, alpha 128"));
+}
+
+// The eyedropper's part in the chart: I asks for a pick (only where the
+// program offers one), a pick is answered as a paste is, and while one runs
+// the chart's own clicks and keys do nothing
+TEST (ColourFinder, TheEyedropperIsAskedForAndAnsweredAsAPaste)
+{
+    GUI gui;
+    gui.setBounds (0, 0, 1200, 740);
+    const juce::KeyPress i ('i');
+
+    EXPECT_FALSE (gui.keyPressed (i)) << "no eyedropper, no key for it";
+
+    int asked = 0;
+    gui.onPickFromScreen = [&asked] { ++asked; };
+    EXPECT_TRUE (gui.keyPressed (i));
+    EXPECT_EQ (asked, 1);
+
+    gui.setPicking (true);
+    const auto red = ChartLayout::swatch ('G', 15).getCentre();
+    gui.mouseDown (clickAt (gui, red));
+    EXPECT_EQ (comboOf (gui).getSelectedId(), 0) << "a click during a pick is the pick's";
+    EXPECT_TRUE (gui.keyPressed (i));
+    EXPECT_EQ (asked, 1) << "I during a pick starts no other";
+
+    gui.setPicking (false);
+    gui.findColour (juce::Colour (0xffb22323));
+    EXPECT_EQ (comboOf (gui).getSelectedId(), idNamed ("firebrick"));
+    EXPECT_EQ (gui.getRingedId(), idNamed ("firebrick"));
+    EXPECT_TRUE (gui.getFinderStrip()->getResultText().contains ("firebrick"));
+
+    gui.showMessage ("Cannot pick from the screen: no desktop portal is running");
+    EXPECT_EQ (gui.getFinderStrip()->getResultText(), "Cannot pick from the screen: no desktop portal is running");
 }

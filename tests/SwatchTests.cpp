@@ -5,6 +5,7 @@
 #include "PngFile.h"
 
 #include "ChildLookup.h"
+#include "ClickAt.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,6 @@ namespace
         throw std::runtime_error ("no swatch " + name.toStdString());
     }
 
-    juce::MouseEvent clickAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods,
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &c, &c, now, p.toFloat(), now, 1, false };
-    }
 
 }
 

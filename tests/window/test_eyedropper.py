@@ -113,6 +113,22 @@ class EyedropperTests(unittest.TestCase):
                     self.assert_ended_with(app, name)
             self.assertEqual(app.close(), 0)
 
+    def test_the_swatch_menu_starts_a_pick(self):
+        run("xsetroot", "-solid", "#800000")
+        with Tintora() as app:
+            app.click(*swatch_centre("C", 10))
+            run("xdotool", "click", "3")
+            self.assertTrue(wait_for(app.list_is_open, timeout=5), "no menu opened")
+            app.move_to(200, 600)
+            time.sleep(0.3)
+            # off the menu, Up goes to its last item
+            run("xdotool", "key", "--delay", "50", "Up", "Return")
+            self.assertTrue(wait_for(lambda: not grabs_are_free(), timeout=5), "no pick started")
+            self.move(*self.desktop)
+            run("xdotool", "click", "1")
+            self.assert_ended_with(app, "maroon")
+            self.assertEqual(app.close(), 0)
+
     def test_the_arrow_keys_move_the_pointer_a_pixel_or_ten_with_shift(self):
         stripes("#ff0000", "#0000ff")
         x, y = self.desktop

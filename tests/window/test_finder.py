@@ -142,8 +142,9 @@ class FinderTests(unittest.TestCase):
             self.assertTrue(wait_for(app.list_is_open, timeout=5), "no menu opened")
             app.move_to(200, 600)
             time.sleep(0.3)
-            # off the menu, Up goes to its last item
-            run("xdotool", "key", "--delay", "50", "Up", "Return")
+            # off the menu, Up goes to its last item (Pick from the screen),
+            # then to the one above it
+            run("xdotool", "key", "--delay", "50", "Up", "Up", "Return")
             self.assertTrue(wait_for(lambda: not app.list_is_open(), timeout=5))
             self.assert_selected(app, "black")
             self.assertEqual(app.close(), 0)

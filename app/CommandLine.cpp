@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace CommandLine
 {
@@ -207,31 +208,31 @@ juce::String shown (const juce::String& input)
     return ColourText::excerpt (input, ColourText::maxLength);
 }
 
-juce::var swatchObject (const ColourCatalogue::Swatch& swatch)
+// Where a swatch sits and what it is
+void addSwatch (juce::DynamicObject& object, const ColourCatalogue::Swatch& swatch)
 {
-    juce::DynamicObject::Ptr object (new juce::DynamicObject());
-    object->setProperty ("row", rowOf (swatch));
-    object->setProperty ("column", swatch.column);
-    object->setProperty ("name", code (swatch));
-    object->setProperty ("value", CopyFormats::asHex (swatch.colour));
-    return object.get();
+    object.setProperty ("row", rowOf (swatch));
+    object.setProperty ("column", swatch.column);
+    object.setProperty ("name", code (swatch));
+    object.setProperty ("value", CopyFormats::asHex (swatch.colour));
 }
 
-// One of the nearest: its first entry, the others of the same colour (aqua
-// and cyan), and how far it is
-juce::var matchObject (const NearestColour::Match& match, juce::Colour colour)
+// One of the nearest, into `object`: its first entry, the others of the same
+// colour (aqua and cyan), and how far it is
+juce::var withMatch (juce::DynamicObject::Ptr object, const NearestColour::Match& match, juce::Colour colour)
 {
-    auto object = swatchObject (match.first());
+    const auto& first = match.first();
+    addSwatch (*object, first);
 
     juce::Array<juce::var> sameColour;
 
     for (size_t i = 1; i < match.swatches.size(); ++i)
         sameColour.add (code (match.swatches[i]));
 
-    object.getDynamicObject()->setProperty ("sameColour", sameColour);
-    object.getDynamicObject()->setProperty ("deltaE", rounded (match.deltaE));
-    object.getDynamicObject()->setProperty ("exact", match.first().colour.getARGB() == colour.getARGB());
-    return object;
+    object->setProperty ("sameColour", sameColour);
+    object->setProperty ("deltaE", rounded (match.deltaE));
+    object->setProperty ("exact", first.colour.getARGB() == colour.getARGB());
+    return object.get();
 }
 
 std::string answer (const juce::String& input, juce::Colour colour, int count, Format format)
@@ -249,21 +250,16 @@ std::string answer (const juce::String& input, juce::Colour colour, int count, F
     }
 
     // The nearest's fields at the top, the runners-up in a list
-    auto object = matchObject (matches.front(), colour);
-    auto* fields = object.getDynamicObject();
-
     juce::DynamicObject::Ptr result (new juce::DynamicObject());
     result->setProperty ("input", shown (input));
     result->setProperty ("colour", CopyFormats::asHex (colour));
     result->setProperty ("css", CopyFormats::asWeb (colour));
-
-    for (const auto& property : fields->getProperties())
-        result->setProperty (property.name, property.value);
+    withMatch (result, matches.front(), colour);
 
     juce::Array<juce::var> runnersUp;
 
     for (size_t i = 1; i < matches.size(); ++i)
-        runnersUp.add (matchObject (matches[i], colour));
+        runnersUp.add (withMatch (new juce::DynamicObject(), matches[i], colour));
 
     result->setProperty ("runnersUp", runnersUp);
     return line (result.get());
@@ -319,9 +315,13 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
     const auto format = request.format.value_or (Format::text);
 
     // Every colour in the arguments must be one before anything is answered
+    std::vector<std::optional<juce::Colour>> parsed;
+
     for (const auto& colour : request.colours)
     {
-        if (colour != "-" && ! ColourText::parse (colour))
+        parsed.push_back (colour == "-" ? std::nullopt : ColourText::parse (colour));
+
+        if (colour != "-" && ! parsed.back())
         {
             err << "tintora: not a colour: '" << ColourText::excerpt (colour).toStdString() << "'\n";
             return usageError;
@@ -330,11 +330,11 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
 
     int result = success;
 
-    for (const auto& colour : request.colours)
+    for (size_t i = 0; i < parsed.size(); ++i)
     {
-        if (colour != "-")
+        if (parsed[i])
         {
-            out << answer (colour, *ColourText::parse (colour), count, format);
+            out << answer (request.colours[(int) i], *parsed[i], count, format);
             continue;
         }
 
@@ -346,11 +346,11 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
         while (readLine (in, bytes, tooLong))
         {
             const auto text = ColourText::fromBytes (bytes.data(), bytes.size());
-            const auto parsed = tooLong ? std::nullopt : ColourText::parse (text);
+            const auto colour = tooLong ? std::nullopt : ColourText::parse (text);
 
-            if (parsed)
+            if (colour)
             {
-                out << answer (text, *parsed, count, format);
+                out << answer (text, *colour, count, format);
             }
             else
             {
@@ -374,7 +374,11 @@ int list (const Request& request, std::ostream& out)
         if (format == Format::text)
             out << line (juce::StringArray { rowOf (swatch), juce::String (swatch.column), code (swatch), CopyFormats::asHex (swatch.colour) });
         else
-            out << line (swatchObject (swatch));
+        {
+            juce::DynamicObject::Ptr object (new juce::DynamicObject());
+            addSwatch (*object, swatch);
+            out << line (object.get());
+        }
     }
 
     return success;

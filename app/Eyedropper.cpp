@@ -70,8 +70,8 @@ void Eyedropper::moved (juce::Point<int> pointer)
     // screen ends
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const auto at = displays.physicalToLogical (pointer);
-    auto area = displays.getDisplayForPoint (at) != nullptr ? displays.getDisplayForPoint (at)->totalArea
-                                                           : displays.getTotalBounds (true);
+    const auto* display = displays.getDisplayForPoint (at);
+    const auto area = display != nullptr ? display->totalArea : displays.getTotalBounds (true);
     auto bounds = loupe->getBounds().withPosition (at.x + loupeOffset, at.y + loupeOffset);
 
     if (bounds.getRight() > area.getRight())

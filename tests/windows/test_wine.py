@@ -93,6 +93,15 @@ class WineUseTests(unittest.TestCase):
     def shown_text(self, app):
         return combo_text_area(app.content_shot())
 
+    def assert_found_c11(self, app, c11, how):
+        """The drop-down shows C 11, firebrick (as `c11`, its text as the
+        program draws it), and a ring marks its swatch: what a find ends in."""
+        self.assertTrue(wait_for(lambda: difference(self.shown_text(app), c11, 8) == 0, timeout=10),
+                        f"the {how} did not select C 11, firebrick")
+        x, y, w, h = swatches()[("C", 11)][1]
+        self.assertGreater(difference(app.content_shot().crop((x, y, x + w, y + h)),
+                                      render_reference().crop((x, y, x + w, y + h))), 40, "no ring")
+
     def test_picks_from_the_list_with_the_mouse_and_the_keyboard(self):
         with WineTintora(PREFIX, EXE) as app:
             # what the drop-down shows for C 10 and C 11, as the program itself
@@ -156,12 +165,8 @@ class WineUseTests(unittest.TestCase):
             # Wine hands the X clipboard to the program
             put_on_clipboard("rgb(180 34 34)")
             run("xdotool", "key", "ctrl+v")
-            self.assertTrue(wait_for(lambda: difference(self.shown_text(app), c11, 8) == 0, timeout=10),
-                            "the paste did not select C 11, firebrick")
-            x, y, w, h = swatches()[("C", 11)][1]
+            self.assert_found_c11(app, c11, "paste")
             save(app.content_shot(), "wine-pasted.png")
-            self.assertGreater(difference(app.content_shot().crop((x, y, x + w, y + h)),
-                                          render_reference().crop((x, y, x + w, y + h))), 40, "no ring")
             self.assertEqual(app.close(), 0)
 
     def test_i_then_a_click_on_a_swatch_picks_it_and_the_click_reaches_nothing_else(self):
@@ -180,11 +185,7 @@ class WineUseTests(unittest.TestCase):
             run("xdotool", "click", "1")
             self.assertTrue(wait_for(lambda: len(app.windows()) == 1, timeout=10), "the loupe stays")
             # the pick found C 11 and rang it, as a paste does
-            self.assertTrue(wait_for(lambda: difference(self.shown_text(app), c11, 8) == 0, timeout=10),
-                            "the pick did not select C 11, firebrick")
-            x, y, w, h = swatches()[("C", 11)][1]
-            self.assertGreater(difference(app.content_shot().crop((x, y, x + w, y + h)),
-                                          render_reference().crop((x, y, x + w, y + h))), 40, "no ring")
+            self.assert_found_c11(app, c11, "pick")
 
             # Escape ends a pick with nothing changed
             app.click(*swatch_centre("C", 10))

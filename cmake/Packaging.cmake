@@ -11,6 +11,15 @@ set (CPACK_PACKAGE_CONTACT "${TINTORA_MAINTAINER}")
 set (CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set (CPACK_PACKAGE_INSTALL_DIRECTORY "${PROJECT_NAME}")
 
+# Reproducible packages (cmake/Reproducible.cmake): the build's one time for
+# every file in the archives (cmake/CPackOptions.cmake), folders 0755 in
+# CPack's staging whatever the umask, and the ZIP normalised by
+# strip-nondeterminism (its DOS times are local time)
+set (CPACK_TINTORA_SOURCE_DATE_EPOCH "${TINTORA_SOURCE_DATE_EPOCH}")
+set (CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set (CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackStripNondeterminism.cmake")
+set (CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake")
+
 if (TINTORA_PLATFORM STREQUAL "windows")
     set (CPACK_GENERATOR "ZIP;NSIS")
     set (CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win64")
@@ -18,7 +27,10 @@ if (TINTORA_PLATFORM STREQUAL "windows")
 
     # Debian's Wine runs only 64-bit programs, and so does a 64-bit program's
     # installer best: install into the 64-bit Program Files.
-    set (CPACK_NSIS_DEFINES "Target amd64-unicode")
+    # The installer keeps no file times: CPack writes its page settings
+    # (NSIS.InstallOptions.ini) when it packs, which would put the time of
+    # packing into every installer. Installed files get the install time.
+    set (CPACK_NSIS_DEFINES "Target amd64-unicode\n  SetDateSave off")
     set (CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
     set (CPACK_NSIS_PACKAGE_NAME "${PROJECT_NAME}")
     set (CPACK_NSIS_DISPLAY_NAME "${PROJECT_NAME}")
@@ -31,7 +43,6 @@ if (TINTORA_PLATFORM STREQUAL "windows")
     set (CPACK_NSIS_CONTACT "${TINTORA_MAINTAINER}")
     set (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
     # Per-generator file names: cmake/CPackOptions.cmake
-    set (CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake")
 else()
     set (CPACK_GENERATOR "DEB")
     set (CPACK_STRIP_FILES ON)      # the Windows build links stripped already

@@ -15,8 +15,11 @@ function (tintora_add_windows_resources target)
         "$<$<COMPILE_LANGUAGE:RC>:-I${TINTORA_RC_DIR}>")
 
     # One self-contained executable with Windows' own DLLs only; ASLR (with
-    # high-entropy addresses) and DEP on.
+    # high-entropy addresses) and DEP on; no link time in the header (ld
+    # writes the time of the link there by default), so that a build can be
+    # reproduced.
     target_link_options (${target} PRIVATE
         -static -static-libgcc -static-libstdc++ -s
-        -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+        -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va
+        -Wl,--no-insert-timestamp)
 endfunction()

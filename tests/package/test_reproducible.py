@@ -102,8 +102,10 @@ class ReproducibleBuildTests(unittest.TestCase):
                 continue
             report = os.path.join(ARTEFACTS, f"{name}.diffoscope.txt")
             try:
-                subprocess.run(["diffoscope", "--text", report, "--no-progress", first, second],
-                               capture_output=True, timeout=900)
+                # The headers, strings and file lists come first; a
+                # disassembly's differences can run to tens of MB after them
+                subprocess.run(["diffoscope", "--text", report, "--max-text-report-size", "5000000",
+                                "--no-progress", first, second], capture_output=True, timeout=900)
             except subprocess.TimeoutExpired:
                 report += " (diffoscope timed out; the report may be partial)"
             differing.append(f"{name}: {report}")

@@ -7,6 +7,7 @@ programs must be identical byte for byte; where they are not, diffoscope's
 report on each goes to the test artefacts (reproducible/)."""
 
 import filecmp
+import glob
 import os
 import subprocess
 import tarfile
@@ -18,6 +19,7 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PACKAGES = os.environ["TINTORA_PACKAGES_DIR"]
 VERSION = os.environ["TINTORA_VERSION"]
 ARTEFACTS = os.path.join(os.environ.get("TINTORA_ARTEFACTS", tempfile.gettempdir()), "reproducible")
+REPORT_LIMIT = 5_000_000
 
 DEB = f"tintora_{VERSION}_amd64.deb"
 ZIP = f"Tintora-{VERSION}-win64.zip"
@@ -58,6 +60,8 @@ class ReproducibleBuildTests(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         os.makedirs(ARTEFACTS, exist_ok=True)
+        for old in glob.glob(os.path.join(ARTEFACTS, "*.diffoscope.txt")):
+            os.remove(old)
         cls.work = tempfile.mkdtemp(prefix="tintora-rebuild-")
         cls.other = os.path.join(cls.work, "somewhere", "else", "tintora-src")
 
@@ -102,12 +106,16 @@ class ReproducibleBuildTests(unittest.TestCase):
                 continue
             report = os.path.join(ARTEFACTS, f"{name}.diffoscope.txt")
             try:
-                # The headers, strings and file lists come first; a
-                # disassembly's differences can run to tens of MB after them
-                subprocess.run(["diffoscope", "--text", report, "--max-text-report-size", "5000000",
-                                "--no-progress", first, second], capture_output=True, timeout=900)
-            except subprocess.TimeoutExpired:
-                report += " (diffoscope timed out; the report may be partial)"
+                text = subprocess.run(["diffoscope", "--text", "-", "--no-progress", first, second],
+                                      capture_output=True, timeout=900).stdout
+            except subprocess.TimeoutExpired as e:
+                text = (e.stdout or b"") + b"\n[diffoscope timed out]\n"
+            # Headers, strings and file lists come first; a binary's
+            # differences can run to tens of MB after them
+            with open(report, "wb") as f:
+                f.write(text[:REPORT_LIMIT])
+                if len(text) > REPORT_LIMIT:
+                    f.write(b"\n[cut here: the whole report ran to %d bytes]\n" % len(text))
             differing.append(f"{name}: {report}")
         self.assertEqual(differing, [], "built twice, these differ (diffoscope's reports named)")
 

@@ -9,6 +9,7 @@ report on each goes to the test artefacts (reproducible/)."""
 import filecmp
 import glob
 import os
+import shutil
 import subprocess
 import tarfile
 import tempfile
@@ -35,11 +36,10 @@ ARTEFACTS_BUILT = {
     "Tintora.exe": "build/windows/Tintora_artefacts/Release/Tintora.exe",
 }
 
-# The second build's surroundings, each unlike the first's: nothing but
-# group and others' bits differ in a umask of 077 from the usual 022; a
-# time zone fourteen hours east of UTC (as POSIX writes it: needs no tzdata);
-# German (month names, collation, decimal comma), compiled into a folder of
-# its own.
+# The second build's surroundings, each unlike the usual: a umask of 077
+# (everything private to its owner, where 022 is usual); a time zone fourteen
+# hours east of UTC (as POSIX writes it: needs no tzdata); German (month
+# names, collation, decimal comma), compiled into a folder of its own.
 UMASK = 0o077
 TIME_ZONE = "<+14>-14"
 LOCALE = "de_DE.UTF-8"
@@ -63,6 +63,7 @@ class ReproducibleBuildTests(unittest.TestCase):
         for old in glob.glob(os.path.join(ARTEFACTS, "*.diffoscope.txt")):
             os.remove(old)
         cls.work = tempfile.mkdtemp(prefix="tintora-rebuild-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         cls.other = os.path.join(cls.work, "somewhere", "else", "tintora-src")
 
         locales = os.path.join(cls.work, "locales")
@@ -89,10 +90,6 @@ class ReproducibleBuildTests(unittest.TestCase):
         with open(cls.log, "w") as log:
             cls.built = subprocess.run([os.path.join(cls.other, "scripts", "package")], cwd=cls.other,
                                        env=env, stdout=log, stderr=subprocess.STDOUT, preexec_fn=umask)
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["rm", "-rf", cls.work])
 
     def setUp(self):
         self.assertEqual(self.built.returncode, 0, f"the second build failed; its log: {self.log}")

@@ -10,7 +10,8 @@
 # - JUCE's Time::getCompilationDate (juce_core/time/juce_Time.cpp) reads
 #   __DATE__ and __TIME__: they are given that one time. GCC would take it from
 #   SOURCE_DATE_EPOCH in the environment, but an environment is not part of a
-#   build's configuration: an object compiled earlier would keep its own time.
+#   build's configuration: an object compiled earlier would keep its own time,
+#   as nothing would know to compile it again.
 # - the Windows program's header carries no link time (cmake/WindowsResources.cmake).
 # - installed folders get 0755 whatever the umask.
 
@@ -34,7 +35,12 @@ add_compile_options ("$<$<NOT:$<CONFIG:Debug>>:-ffile-prefix-map=${PROJECT_SOURC
 set (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# juce_core's one source file, compiled into tintora_juce (cmake/JuceLibrary.cmake)
+# juce_core's one source file, compiled into tintora_juce (cmake/JuceLibrary.cmake).
+# The time goes in through a header, not a definition: a definition is a flag
+# of the whole target, and changing it would recompile all of JUCE after
+# every commit; the header is rewritten only when the time changes, and only
+# juce_core.cpp reads it.
+configure_file ("${CMAKE_CURRENT_LIST_DIR}/CompilationDate.h.in"
+                "${PROJECT_BINARY_DIR}/generated/CompilationDate.h" @ONLY)
 set_source_files_properties ("${JUCE_MODULES_DIR}/juce_core/juce_core.cpp" PROPERTIES
-    COMPILE_OPTIONS "-Wno-builtin-macro-redefined"
-    COMPILE_DEFINITIONS "__DATE__=\"${TINTORA_BUILD_DATE}\";__TIME__=\"${TINTORA_BUILD_TIME}\"")
+    COMPILE_OPTIONS "-include;${PROJECT_BINARY_DIR}/generated/CompilationDate.h")

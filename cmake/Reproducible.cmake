@@ -43,4 +43,4 @@ set (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 configure_file ("${CMAKE_CURRENT_LIST_DIR}/CompilationDate.h.in"
                 "${PROJECT_BINARY_DIR}/generated/CompilationDate.h" @ONLY)
 set_source_files_properties ("${JUCE_MODULES_DIR}/juce_core/juce_core.cpp" PROPERTIES
-    COMPILE_OPTIONS "-include;${PROJECT_BINARY_DIR}/generated/CompilationDate.h")
+    COMPILE_OPTIONS "-Wno-builtin-macro-redefined;-include;${PROJECT_BINARY_DIR}/generated/CompilationDate.h")

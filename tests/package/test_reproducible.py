@@ -8,6 +8,7 @@ report on each goes to the test artefacts (reproducible/)."""
 
 import filecmp
 import glob
+import io
 import os
 import shutil
 import subprocess
@@ -130,13 +131,10 @@ class ReproducibleBuildTests(unittest.TestCase):
 
         deb = os.path.join(PACKAGES, DEB)
         data = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True, check=True).stdout
-        with tempfile.TemporaryFile() as f:
-            f.write(data)
-            f.seek(0)
-            with tarfile.open(fileobj=f) as tar:
-                times = {member.name: member.mtime for member in tar.getmembers()}
+        with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+            times = {member.name: member.mtime for member in tar.getmembers()}
         self.assertIn("./usr/bin/tintora", times)
-        self.assertEqual({t for t in times.values()}, {epoch}, times)
+        self.assertEqual(set(times.values()), {epoch}, times)
 
         # ZIP keeps local time without a zone; the extended field has UTC
         with zipfile.ZipFile(os.path.join(PACKAGES, ZIP)) as z:

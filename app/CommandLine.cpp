@@ -1,9 +1,10 @@
 #include "app/CommandLine.h"
 
-#include "chart/ColourCatalogue.h"
-#include "chart/ColourText.h"
-#include "chart/CopyFormats.h"
-#include "chart/NearestColour.h"
+#include "colour/ColourCatalogue.h"
+#include "colour/ColourText.h"
+#include "colour/SafeText.h"
+#include "colour/CopyFormats.h"
+#include "colour/NearestColour.h"
 
 #include "BuildInfo.h"
 
@@ -60,8 +61,7 @@ struct Request
 
 int maxCount()
 {
-    static const int count = ColourCatalogue::getSwatches().size();
-    return count;
+    return (int) ColourCatalogue::getSwatches().size();
 }
 
 // Reads the arguments into `request`; what is wrong with them, if anything
@@ -109,7 +109,7 @@ juce::String read (const juce::StringArray& arguments, Request& request)
 
             if (text->isEmpty() || text->length() > 3 || ! text->containsOnly ("0123456789")
                  || number < 1 || number > maxCount())
-                return "--count takes a whole number from 1 to " + juce::String (maxCount()) + ", not '" + ColourText::excerpt (*text) + "'";
+                return "--count takes a whole number from 1 to " + juce::String (maxCount()) + ", not '" + SafeText::excerpt (*text) + "'";
 
             request.count = number;
             continue;
@@ -127,7 +127,7 @@ juce::String read (const juce::StringArray& arguments, Request& request)
             else if (*text == "json")
                 request.format = Format::json;
             else
-                return "--format takes text or json, not '" + ColourText::excerpt (*text) + "'";
+                return "--format takes text or json, not '" + SafeText::excerpt (*text) + "'";
 
             continue;
         }
@@ -149,7 +149,7 @@ juce::String read (const juce::StringArray& arguments, Request& request)
         }
 
         if (option.startsWith ("-") && option != "-")
-            return "unknown option '" + ColourText::excerpt (arguments[i]) + "'";
+            return "unknown option '" + SafeText::excerpt (arguments[i]) + "'";
 
         request.colours.add (arguments[i]);
     }
@@ -172,7 +172,7 @@ juce::String read (const juce::StringArray& arguments, Request& request)
         case Command::help:
         case Command::version:
             if (! request.colours.isEmpty())
-                return "unexpected argument '" + ColourText::excerpt (request.colours[0]) + "'";
+                return "unexpected argument '" + SafeText::excerpt (request.colours[0]) + "'";
 
             if (request.count)
                 return "--count goes with --nearest";
@@ -205,7 +205,7 @@ double rounded (double deltaE)    { return std::round (deltaE * 100.0) / 100.0; 
 // The colour as given, on one line and printable
 juce::String shown (const juce::String& input)
 {
-    return ColourText::excerpt (input, ColourText::maxLength);
+    return SafeText::excerpt (input, ColourText::maxLength);
 }
 
 // Where a swatch sits and what it is
@@ -227,7 +227,7 @@ juce::var withMatch (juce::DynamicObject::Ptr object, const NearestColour::Match
     juce::Array<juce::var> sameColour;
 
     for (size_t i = 1; i < match.swatches.size(); ++i)
-        sameColour.add (code (match.swatches[i]));
+        sameColour.add (code (*match.swatches[i]));
 
     object->setProperty ("sameColour", sameColour);
     object->setProperty ("deltaE", rounded (match.deltaE));
@@ -323,7 +323,7 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
 
         if (colour != "-" && ! parsed.back())
         {
-            err << "tintora: not a colour: '" << ColourText::excerpt (colour).toStdString() << "'\n";
+            err << "tintora: not a colour: '" << SafeText::excerpt (colour).toStdString() << "'\n";
             return usageError;
         }
     }
@@ -345,7 +345,7 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
 
         while (readLine (in, bytes, tooLong))
         {
-            const auto text = ColourText::fromBytes (bytes.data(), bytes.size());
+            const auto text = SafeText::fromBytes (bytes.data(), bytes.size());
             const auto colour = tooLong ? std::nullopt : ColourText::parse (text);
 
             if (colour)

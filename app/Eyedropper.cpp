@@ -1,6 +1,6 @@
 #include "app/Eyedropper.h"
 #include "chart/GUI.h"
-#include "chart/Loupe.h"
+#include "app/Loupe.h"
 
 namespace
 {

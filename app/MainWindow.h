@@ -3,6 +3,7 @@
 #include "app/TintoraApplication.h"
 #include "app/Eyedropper.h"
 #include "app/WindowGeometry.h"
+#include "chart/ChartLayout.h"
 
 // The only top-level window: a native frame around a fixed 1200 x 740 chart.
 class TintoraApplication::MainWindow : public juce::DocumentWindow
@@ -12,8 +13,8 @@ public:
 
     void closeButtonPressed() override;
 
-    static constexpr int contentWidth  = 1200;
-    static constexpr int contentHeight = 740;
+    static constexpr int contentWidth  = ChartLayout::windowWidth;
+    static constexpr int contentHeight = ChartLayout::windowHeight;
 
     void focusGained (FocusChangeType cause) override;
 

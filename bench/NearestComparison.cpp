@@ -1,4 +1,4 @@
-#include "chart/NearestColour.h"
+#include "colour/NearestColour.h"
 
 #include <cmath>
 #include <iomanip>

@@ -10,6 +10,11 @@ namespace ChartLayout
 {
     constexpr int width = 1200, height = 700;
 
+    // Below the picture, a strip for the finder's answers; the window's
+    // content is the two together, 1200 x 740
+    constexpr int stripHeight = 40;
+    constexpr int windowWidth = width, windowHeight = height + stripHeight;
+
     struct Span { int first, last; };
 
     struct Row

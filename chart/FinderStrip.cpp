@@ -1,5 +1,6 @@
 #include "chart/FinderStrip.h"
-#include "chart/ColourText.h"
+#include "colour/ColourText.h"
+#include "colour/SafeText.h"
 
 namespace
 {
@@ -26,8 +27,8 @@ namespace
     {
         juce::StringArray names;
 
-        for (const auto& swatch : match.swatches)
-            names.add (swatch.name);
+        for (const auto* swatch : match.swatches)
+            names.add (swatch->name);
 
         const auto& first = match.first();
         return names.joinIntoString (" = ") + " (" + juce::String::charToString ((juce::juce_wchar) first.row)
@@ -174,7 +175,7 @@ void FinderStrip::showMatches (juce::Colour understood, const std::vector<Neares
 
 void FinderStrip::showNotAColour (const juce::String& text)
 {
-    const auto excerpt = ColourText::excerpt (text);
+    const auto excerpt = SafeText::excerpt (text);
     patchColour.reset();
     runs.clear();
     const auto quoted = juce::String::fromUTF8 ("\xe2\x80\x9c") + excerpt + juce::String::fromUTF8 ("\xe2\x80\x9d");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/NearestColour.h"
+#include "colour/NearestColour.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

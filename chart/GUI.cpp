@@ -1,13 +1,13 @@
 #include "chart/GUI.h"
 #include "chart/ChartImage.h"
 #include "chart/ChartLayout.h"
-#include "chart/ColourCatalogue.h"
-#include "chart/ColourText.h"
-#include "chart/CopyFormats.h"
 #include "chart/FinderStrip.h"
 #include "chart/LinkButton.h"
-#include "chart/NearestColour.h"
 #include "chart/SwatchLocator.h"
+#include "colour/ColourCatalogue.h"
+#include "colour/ColourText.h"
+#include "colour/CopyFormats.h"
+#include "colour/NearestColour.h"
 
 #if JUCE_LINUX || JUCE_BSD
  #include "chart/EmbeddedTypeface.h"
@@ -54,7 +54,7 @@ GUI::GUI (const void* chartData, size_t chartDataSize, const void* largeData, si
     hyperlinkButton->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xff8d8d8d));
     hyperlinkButton->setBounds (8, 656, 128, 24);
 
-    setSize (1200, 700);
+    setSize (ChartLayout::width, ChartLayout::height);
 }
 
 void GUI::startLoadingChart()
@@ -85,7 +85,7 @@ void GUI::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colours::black);
-    g.drawImageWithin (picture, 0, 0, 1200, 700, juce::RectanglePlacement::centred, false);
+    g.drawImageWithin (picture, 0, 0, ChartLayout::width, ChartLayout::height, juce::RectanglePlacement::centred, false);
 }
 
 const juce::RectangleList<int>& GUI::washAreaFor (const juce::Image& picture)
@@ -103,7 +103,7 @@ const juce::RectangleList<int>& GUI::washAreaFor (const juce::Image& picture)
     // two points around whatever isn't opaque covers the pixels a scaled,
     // smoothed picture blends from its neighbours, so the wash is still
     // wherever any part of it can show.
-    const juce::Rectangle<int> pictureArea (0, 0, 1200, 700);
+    const juce::Rectangle<int> pictureArea (0, 0, ChartLayout::width, ChartLayout::height);
     const auto toPoints = juce::AffineTransform::scale ((float) pictureArea.getWidth()  / (float) picture.getWidth(),
                                                         (float) pictureArea.getHeight() / (float) picture.getHeight());
     const int margin = 2;
@@ -168,7 +168,7 @@ void GUI::paintOverChildren (juce::Graphics& g)
 
 juce::Rectangle<int> GUI::ringArea() const
 {
-    if (const auto* swatch = SwatchLocator::find (ringedId))
+    if (const auto* swatch = ColourCatalogue::findById (ringedId))
         return ChartLayout::swatch (swatch->row, swatch->column);
 
     return {};
@@ -206,7 +206,7 @@ FinderStrip& GUI::getOrCreateFinderStrip()
     {
         finderStrip = std::make_unique<FinderStrip>();
         addChildComponent (finderStrip.get());
-        finderStrip->setBounds (0, ChartLayout::height, getWidth(), 40);
+        finderStrip->setBounds (0, ChartLayout::height, getWidth(), ChartLayout::stripHeight);
         finderStrip->onFind  = [this] (const juce::String& text) { findColour (text); };
         finderStrip->onClose = [this] { closeFinder(); };
         finderStrip->onPick  = [this] (int id) { showFound (id); };
@@ -295,7 +295,7 @@ void GUI::closeFinder()
 
 bool GUI::copySelectionAsCode()
 {
-    if (const auto* swatch = SwatchLocator::find (comboBox->getSelectedId()))
+    if (const auto* swatch = ColourCatalogue::findById (comboBox->getSelectedId()))
     {
         juce::SystemClipboard::copyTextToClipboard (CopyFormats::asCode (*swatch));
         return true;
@@ -365,7 +365,7 @@ bool GUI::keyPressed (const juce::KeyPress& key)
 
 void GUI::showCopyMenu (int id)
 {
-    const auto* swatch = SwatchLocator::find (id);
+    const auto* swatch = ColourCatalogue::findById (id);
     jassert (swatch != nullptr);
 
     const auto texts = CopyFormats::all (*swatch);

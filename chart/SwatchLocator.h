@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/ColourCatalogue.h"
+#include <juce_graphics/juce_graphics.h>
 
 // Which catalogue entry's swatch lies under a point of the chart, from the
 // same catalogue and layout the picture is drawn from.
@@ -9,7 +9,4 @@ namespace SwatchLocator
     // The entry ID of the swatch containing `point` (chart coordinates), or 0
     // where there is none: gaps, labels, panels, bands.
     int idAt (juce::Point<int> point);
-
-    // The swatch of an entry, or nullptr for a separator or an unknown ID.
-    const ColourCatalogue::Swatch* find (int id);
 }

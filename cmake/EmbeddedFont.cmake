@@ -1,9 +1,9 @@
 # Linux: the interface's typeface, GNU FreeSans (fonts-freefont-ttf, GPL-3+
 # with the font exception), converted at build time into JUCE's own typeface
-# data and embedded as FontData::FreeSans / FontData::FreeSansBold (the bold
-# face is for the picture tool). Text drawn with it never makes JUCE scan the
-# machine's fonts, and it looks the same on every machine. Windows keeps the
-# system's fonts.
+# data by tools/FontTool and embedded as FontData::FreeSans /
+# FontData::FreeSansBold (the bold face is for the picture tool). Text drawn
+# with it never makes JUCE scan the machine's fonts, and it looks the same on
+# every machine. Windows keeps the system's fonts.
 if (TINTORA_PLATFORM STREQUAL "windows")
     return()
 endif()
@@ -11,9 +11,6 @@ endif()
 set (_fontDir /usr/share/fonts/truetype/freefont)
 find_file (TINTORA_FONT_REGULAR FreeSans.ttf PATHS ${_fontDir} NO_DEFAULT_PATH REQUIRED)
 find_file (TINTORA_FONT_BOLD FreeSansBold.ttf PATHS ${_fontDir} NO_DEFAULT_PATH REQUIRED)
-
-add_executable (tintora_font_tool tools/FontTool.cpp)
-target_link_libraries (tintora_font_tool PRIVATE tintora_juce)
 
 set (_dir "${CMAKE_CURRENT_BINARY_DIR}/fonts")
 set (_sources "")

@@ -35,7 +35,7 @@ add_compile_options ("$<$<NOT:$<CONFIG:Debug>>:-ffile-prefix-map=${PROJECT_SOURC
 set (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# juce_core's one source file, compiled into tintora_juce (cmake/JuceLibrary.cmake).
+# juce_core's one source file, compiled into tintora_juce_graphics (juce/JuceLibrary.cmake).
 # The time goes in through a header, not a definition: a definition is a flag
 # of the whole target, and changing it would recompile all of JUCE after
 # every commit; the header is rewritten only when the time changes, and only

@@ -1,7 +1,8 @@
 // libFuzzer target for the colour-text reader: whatever the bytes, reading
 // them must not crash, leak, hang or stray into undefined behaviour, and what
 // it reads must hold together.
-#include "chart/ColourText.h"
+#include "colour/ColourText.h"
+#include "colour/SafeText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +24,7 @@ namespace
             check (ColourText::parse (juce::String::formatted ("0x%08x", (unsigned) colour->getARGB())) == colour);
 
         // The excerpt is one printable line, no longer than asked (and its ellipsis)
-        const auto shown = ColourText::excerpt (text);
+        const auto shown = SafeText::excerpt (text);
         check (shown.length() <= 25);
 
         for (auto c : shown)
@@ -40,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // The bytes as they are, malformed UTF-8 and all, as JUCE's clipboard
     // hands them over; and as the command line makes them safe
     read (juce::String::fromUTF8 (bytes, (int) size));
-    read (ColourText::fromBytes (bytes, size));
+    read (SafeText::fromBytes (bytes, size));
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -154,14 +154,36 @@ TEST (ColourCatalogue, SwatchesReadBackWithTheirPositionAndColour)
         EXPECT_EQ (swatch.column, column);
     }
 
-    const auto& dodgerblue = swatches.getReference (43);
+    const auto& dodgerblue = swatches[43];
     EXPECT_EQ (dodgerblue.id, 46);
     EXPECT_EQ (dodgerblue.name, "dodgerblue");
     EXPECT_EQ (dodgerblue.colour.getARGB(), 0xff1e90ffu);
 
-    EXPECT_EQ (swatches.getReference (0).colour.getARGB(), 0u);
-    EXPECT_EQ (swatches.getReference (1).colour.getARGB(), 0x00ffffffu);
-    EXPECT_EQ (swatches.getReference (9).colour.getARGB(), 0xff000000u);   // "...;" still reads
+    EXPECT_EQ (swatches[0].colour.getARGB(), 0u);
+    EXPECT_EQ (swatches[1].colour.getARGB(), 0x00ffffffu);
+    EXPECT_EQ (swatches[9].colour.getARGB(), 0xff000000u);   // "...;" still reads
+}
+
+// One list, read once: every lookup hands out the same swatch objects, by ID
+// and by name in any case; separators, unknown IDs and names find nothing.
+TEST (ColourCatalogue, LooksSwatchesUpByIdAndByNameInTheOneList)
+{
+    const auto& swatches = ColourCatalogue::getSwatches();
+    EXPECT_EQ (&swatches, &ColourCatalogue::getSwatches());
+
+    for (const auto& swatch : swatches)
+    {
+        EXPECT_EQ (ColourCatalogue::findById (swatch.id), &swatch) << swatch.id;
+        EXPECT_EQ (ColourCatalogue::findByName (swatch.name.toUpperCase()), &swatch) << swatch.name;
+    }
+
+    EXPECT_EQ (ColourCatalogue::findByName ("cyan")->id, 24) << "aqua's twin has its own entry";
+
+    for (const auto id : { 0, 18, 36, 144, 152, -1 })
+        EXPECT_EQ (ColourCatalogue::findById (id), nullptr) << id;
+
+    for (const auto* name : { "", "gray", "dodger blue", "Colours::red", "dodgerblue2" })
+        EXPECT_EQ (ColourCatalogue::findByName (name), nullptr) << name;
 }
 
 TEST (ColourCatalogue, MalformedTextsAreNotTakenForSwatches)

@@ -1,6 +1,6 @@
 #include "chart/ChartLayout.h"
 #include "ChartPicture.h"
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 #include "PixelDifference.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "chart/ColourText.h"
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourText.h"
+#include "colour/SafeText.h"
+#include "colour/ColourCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -169,17 +170,17 @@ TEST (ColourText, MalformedUTF8IsReadSafely)
     for (const auto* bytes : { "#1e90f\xf0", "\xf4", "rgb(30\xe2\x82", "\xc0\xaf#fff", "\xff\xfe\xfd" })
     {
         EXPECT_FALSE (ColourText::parse (raw (bytes)).has_value()) << bytes;
-        EXPECT_TRUE (ColourText::excerpt (raw (bytes)).contains (juce::String::fromUTF8 ("\xef\xbf\xbd"))) << bytes;
+        EXPECT_TRUE (SafeText::excerpt (raw (bytes)).contains (juce::String::fromUTF8 ("\xef\xbf\xbd"))) << bytes;
     }
 
-    EXPECT_EQ (ColourText::excerpt (raw ("caf\xc3\xa9 \xe2\x82\xac")), juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x82\xac"));
+    EXPECT_EQ (SafeText::excerpt (raw ("caf\xc3\xa9 \xe2\x82\xac")), juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x82\xac"));
 }
 
-TEST (ColourText, ExcerptShowsTheStartOfWhatWasReadOnOneLine)
+TEST (SafeText, ExcerptShowsTheStartOfWhatWasReadOnOneLine)
 {
-    EXPECT_EQ (ColourText::excerpt ("  hello\nworld\t "), "hello world");
-    EXPECT_EQ (ColourText::excerpt ("abcdefghij", 4), juce::String::fromUTF8 ("abcd\xe2\x80\xa6"));
-    EXPECT_EQ (ColourText::excerpt (juce::String::repeatedString ("x", 1 << 20)).length(), 25);
-    EXPECT_EQ (ColourText::excerpt (juce::String::fromUTF8 ("a\x01" "b")), "a b");
-    EXPECT_EQ (ColourText::excerpt (""), "");
+    EXPECT_EQ (SafeText::excerpt ("  hello\nworld\t "), "hello world");
+    EXPECT_EQ (SafeText::excerpt ("abcdefghij", 4), juce::String::fromUTF8 ("abcd\xe2\x80\xa6"));
+    EXPECT_EQ (SafeText::excerpt (juce::String::repeatedString ("x", 1 << 20)).length(), 25);
+    EXPECT_EQ (SafeText::excerpt (juce::String::fromUTF8 ("a\x01" "b")), "a b");
+    EXPECT_EQ (SafeText::excerpt (""), "");
 }

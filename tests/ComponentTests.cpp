@@ -1,5 +1,5 @@
 #include "chart/GUI.h"
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 
 #include "BuildInfo.h"
 

@@ -1,4 +1,4 @@
-#include "chart/NearestColour.h"
+#include "colour/NearestColour.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,8 @@ namespace
     std::string names (const NearestColour::Match& match)
     {
         std::string result;
-        for (const auto& swatch : match.swatches)
-            result += (result.empty() ? "" : " ") + swatch.name.toStdString();
+        for (const auto* swatch : match.swatches)
+            result += (result.empty() ? "" : " ") + swatch->name.toStdString();
         return result;
     }
 }

@@ -1,6 +1,6 @@
 #include "chart/ChartLayout.h"
 #include "chart/ChartImage.h"
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 #include "chart/GUI.h"
 #include "PixelDifference.h"
 #include "PngFile.h"

@@ -1,7 +1,7 @@
 #include "WindowRender.h"
 
 #include "chart/ChartLayout.h"
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 
 #include <iostream>
 

@@ -1,5 +1,5 @@
 #include "chart/ChartLayout.h"
-#include "chart/CopyFormats.h"
+#include "colour/CopyFormats.h"
 #include "chart/GUI.h"
 #include "chart/SwatchLocator.h"
 #include "PngFile.h"
@@ -15,11 +15,8 @@ namespace
 
     const ColourCatalogue::Swatch& swatchNamed (const juce::String& name)
     {
-        static const auto all = ColourCatalogue::getSwatches();
-
-        for (const auto& s : all)
-            if (s.name == name)
-                return s;
+        if (const auto* s = ColourCatalogue::findByName (name))
+            return *s;
 
         throw std::runtime_error ("no swatch " + name.toStdString());
     }
@@ -52,8 +49,8 @@ TEST (SwatchLocator, FindsEverySwatchWhereThePictureShowsIt)
                                                   : (s.row == 'A' && s.column == 1 ? placeholderA1 : placeholderA2);
         EXPECT_EQ (picture.argbAt (centre.x, centre.y), expected);
 
-        ASSERT_NE (SwatchLocator::find (s.id), nullptr);
-        EXPECT_EQ (SwatchLocator::find (s.id)->name, s.name);
+        ASSERT_NE (ColourCatalogue::findById (s.id), nullptr);
+        EXPECT_EQ (ColourCatalogue::findById (s.id)->name, s.name);
     }
 }
 
@@ -82,8 +79,8 @@ TEST (SwatchLocator, FindsNothingOutsideTheSwatches)
     for (const auto& [name, point] : elsewhere)
         EXPECT_EQ (SwatchLocator::idAt (point), 0) << name;
 
-    EXPECT_EQ (SwatchLocator::find (18), nullptr) << "a separator has no swatch";
-    EXPECT_EQ (SwatchLocator::find (999), nullptr);
+    EXPECT_EQ (ColourCatalogue::findById (18), nullptr) << "a separator has no swatch";
+    EXPECT_EQ (ColourCatalogue::findById (999), nullptr);
 }
 
 TEST (CopyFormats, OfferCodeValueAndWebColourForPlainAndTranslucentEntries)

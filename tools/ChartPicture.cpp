@@ -1,7 +1,7 @@
 #include "ChartPicture.h"
 #include "chart/ChartLayout.h"
 
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 #include "chart/EmbeddedTypeface.h"
 
 #include "BuildInfo.h"

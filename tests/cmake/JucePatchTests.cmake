@@ -3,7 +3,7 @@
 # stops with a message naming it and leaves the copy as it was.
 # Called with -DPATCHES=<juce/patches> -DSOURCE=<Debian's modules>
 # -DMODULES=<the modules, comma-separated> -DWORK=<scratch folder>
-include ("${CMAKE_CURRENT_LIST_DIR}/../../cmake/JucePatches.cmake")
+include ("${CMAKE_CURRENT_LIST_DIR}/../../juce/ApplyPatches.cmake")
 
 string (REPLACE "," ";" modules "${MODULES}")
 file (REMOVE_RECURSE "${WORK}")

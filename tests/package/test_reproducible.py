@@ -33,8 +33,8 @@ ARTEFACTS_BUILT = {
     ZIP: f"build/packages/{ZIP}",
     INSTALLER: f"build/packages/{INSTALLER}",
     "SHA256SUMS": "build/packages/SHA256SUMS",
-    "tintora": "build/release/Tintora_artefacts/Release/tintora",
-    "Tintora.exe": "build/windows/Tintora_artefacts/Release/Tintora.exe",
+    "tintora": "build/release/app/Tintora_artefacts/Release/tintora",
+    "Tintora.exe": "build/windows/app/Tintora_artefacts/Release/Tintora.exe",
 }
 
 # The second build's surroundings, each unlike the usual: a umask of 077

@@ -21,14 +21,4 @@ namespace ColourText
 
     // The colour, or nothing when the text holds no colour in a form above.
     std::optional<juce::Colour> parse (const juce::String& text);
-
-    // The first `maxCharacters` characters of what was read, on one line and
-    // printable, with an ellipsis where it was cut: for telling the user what
-    // was not understood.
-    juce::String excerpt (const juce::String& text, int maxCharacters = 24);
-
-    // Text from bytes as they come from outside (a pipe, the command line),
-    // which need not be UTF-8: where they are not, every byte outside ASCII
-    // reads as U+FFFD, so nothing further on meets malformed text.
-    juce::String fromBytes (const char* data, size_t size);
 }

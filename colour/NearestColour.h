@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 
 #include <vector>
 
@@ -27,10 +27,10 @@ namespace NearestColour
     // catalogue order, and how far that colour is from the one asked about
     struct Match
     {
-        std::vector<ColourCatalogue::Swatch> swatches;
+        std::vector<const ColourCatalogue::Swatch*> swatches;
         double deltaE = 0;
 
-        const ColourCatalogue::Swatch& first() const    { return swatches.front(); }
+        const ColourCatalogue::Swatch& first() const    { return *swatches.front(); }
     };
 
     // Up to `count` answers, nearest first, each a different colour. The

@@ -1,4 +1,4 @@
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 
 namespace ColourCatalogue
 {
@@ -198,19 +198,42 @@ bool parseSwatch (const Entry& entry, Swatch& result)
     return true;
 }
 
-juce::Array<Swatch> getSwatches()
+const std::vector<Swatch>& getSwatches()
 {
-    juce::Array<Swatch> swatches;
-
-    for (const auto& entry : getEntries())
+    static const std::vector<Swatch> swatches = []
     {
-        Swatch swatch;
+        std::vector<Swatch> result;
 
-        if (parseSwatch (entry, swatch))
-            swatches.add (swatch);
-    }
+        for (const auto& entry : getEntries())
+        {
+            Swatch swatch;
+
+            if (parseSwatch (entry, swatch))
+                result.push_back (swatch);
+        }
+
+        return result;
+    }();
 
     return swatches;
+}
+
+const Swatch* findById (int id)
+{
+    for (const auto& swatch : getSwatches())
+        if (swatch.id == id)
+            return &swatch;
+
+    return nullptr;
+}
+
+const Swatch* findByName (const juce::String& name)
+{
+    for (const auto& swatch : getSwatches())
+        if (swatch.name.equalsIgnoreCase (name))
+            return &swatch;
+
+    return nullptr;
 }
 
 } // namespace ColourCatalogue

@@ -1,4 +1,4 @@
-#include "chart/NearestColour.h"
+#include "colour/NearestColour.h"
 
 #include <lcms2.h>
 
@@ -51,12 +51,13 @@ private:
     std::unique_ptr<void, decltype (&cmsDeleteTransform)> transform { nullptr, cmsDeleteTransform };
 };
 
-// One colour of the catalogue and every entry that has it
+// One colour of the catalogue, every entry that has it, and its CIELAB
+// value, worked out once
 struct Candidate
 {
     juce::Colour colour;
     Lab lab;
-    std::vector<ColourCatalogue::Swatch> swatches;
+    std::vector<const ColourCatalogue::Swatch*> swatches;
 };
 
 const std::vector<Candidate>& candidates()
@@ -71,9 +72,9 @@ const std::vector<Candidate>& candidates()
                                       [&] (const Candidate& c) { return c.colour == swatch.colour; });
 
             if (same != result.end())
-                same->swatches.push_back (swatch);
+                same->swatches.push_back (&swatch);
             else
-                result.push_back ({ swatch.colour, toLab (swatch.colour), { swatch } });
+                result.push_back ({ swatch.colour, toLab (swatch.colour), { &swatch } });
         }
 
         return result;

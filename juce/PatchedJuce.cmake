@@ -24,7 +24,7 @@ endif()
 
 # The modules Tintora uses: copied, patched, and compiled into tintora_juce
 set (TINTORA_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
-set (_tintoraPatchDir "${CMAKE_CURRENT_LIST_DIR}/../juce/patches")
+set (_tintoraPatchDir "${CMAKE_CURRENT_LIST_DIR}/patches")
 set (_tintoraPatched "${CMAKE_BINARY_DIR}/juce/modules")
 
 file (STRINGS "${_tintoraPatchDir}/series" _tintoraSeries REGEX "^[^#]")
@@ -49,7 +49,7 @@ if (EXISTS "${_tintoraStamp}")
 endif()
 
 if (NOT _tintoraApplied STREQUAL _tintoraFingerprint)
-    include ("${CMAKE_CURRENT_LIST_DIR}/JucePatches.cmake")
+    include ("${CMAKE_CURRENT_LIST_DIR}/ApplyPatches.cmake")
     tintora_patch_juce ("${TINTORA_JUCE_SOURCE}" "${_tintoraPatched}" "${_tintoraPatchDir}"
                         "${TINTORA_JUCE_MODULES}" patchError)
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourCatalogue.h"
 
 // The ways a colour can be taken from the chart to the clipboard.
 namespace CopyFormats

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <vector>
 
 // The drop-down's entries: one per chart swatch, A 1 to I 7, with a row of
 // hyphens after each full row. The texts are shown to the user as they stand.
@@ -31,5 +32,14 @@ namespace ColourCatalogue
 
     bool parseSwatch (const Entry& entry, Swatch& result);
 
-    juce::Array<Swatch> getSwatches();
+    // Every swatch in the chart's order, read from the entries once, at the
+    // first call; the one list that the chart, the finder and the command
+    // line all read.
+    const std::vector<Swatch>& getSwatches();
+
+    // The swatch of an entry, or nullptr for a separator or an unknown ID
+    const Swatch* findById (int id);
+
+    // The swatch of that JUCE name (any case), or nullptr
+    const Swatch* findByName (const juce::String& name);
 }

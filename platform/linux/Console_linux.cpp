@@ -1,5 +1,5 @@
 #include "platform/Platform.h"
-#include "chart/ColourText.h"
+#include "colour/SafeText.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@ juce::StringArray Platform::commandLineArguments (int argc, const char** argv)
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
-        arguments.add (ColourText::fromBytes (argv[i], std::strlen (argv[i])));
+        arguments.add (SafeText::fromBytes (argv[i], std::strlen (argv[i])));
 
     return arguments;
 }

@@ -1,6 +1,6 @@
-#include "chart/Loupe.h"
-#include "chart/CopyFormats.h"
-#include "chart/NearestColour.h"
+#include "app/Loupe.h"
+#include "colour/CopyFormats.h"
+#include "colour/NearestColour.h"
 
 Loupe::Loupe()
 {

@@ -1,5 +1,6 @@
-#include "chart/ColourText.h"
-#include "chart/ColourCatalogue.h"
+#include "colour/ColourText.h"
+#include "colour/ColourCatalogue.h"
+#include "colour/SafeText.h"
 
 #include <cmath>
 #include <string>
@@ -13,7 +14,7 @@ namespace
 
 using View = std::string_view;
 
-bool isBlank (juce::juce_wchar c)      { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+using SafeText::isBlank;
 bool isDigit (char c)                  { return c >= '0' && c <= '9'; }
 bool isLetter (char c)                 { return c >= 'a' && c <= 'z'; }
 
@@ -67,20 +68,6 @@ std::optional<std::string> significantPart (const juce::String& text)
     }
 
     return std::string (trimmed (result));
-}
-
-// The number of bytes of the UTF-8 character at `p`, or 0 where it is
-// malformed; never looks past the terminating zero
-int utf8Length (const char* p)
-{
-    const auto lead = (unsigned char) *p;
-    const auto length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
-
-    for (int i = 1; i < length; ++i)
-        if (((unsigned char) p[i] & 0xc0) != 0x80)
-            return 0;
-
-    return length;
 }
 
 // The value of one to `maxDigits` digits in `base` (10 or 16), nothing else
@@ -464,19 +451,16 @@ std::optional<juce::Colour> colourName (View s)
 
     auto name = juce::String (std::string (s)).replace ("gray", "grey");
 
-    for (const auto& swatch : ColourCatalogue::getSwatches())
-    {
-        if (swatch.name.equalsIgnoreCase (name))
-        {
-            // JUCE's own table, where it has the name (it lacks the two
-            // transparent ones, which only exist as constants)
-            const auto opaqueBlack = juce::Colour (0xff000000), transparentBlack = juce::Colour();
-            const auto found = juce::Colours::findColourForName (name, opaqueBlack);
-            return found == juce::Colours::findColourForName (name, transparentBlack) ? found : swatch.colour;
-        }
-    }
+    const auto* swatch = ColourCatalogue::findByName (name);
 
-    return std::nullopt;
+    if (swatch == nullptr)
+        return std::nullopt;
+
+    // JUCE's own table, where it has the name (it lacks the two transparent
+    // ones, which only exist as constants)
+    const auto opaqueBlack = juce::Colour (0xff000000), transparentBlack = juce::Colour();
+    const auto found = juce::Colours::findColourForName (name, opaqueBlack);
+    return found == juce::Colours::findColourForName (name, transparentBlack) ? found : swatch->colour;
 }
 
 } // namespace
@@ -518,46 +502,6 @@ std::optional<juce::Colour> parse (const juce::String& text)
         return juceCode (s);
 
     return colourName (s);
-}
-
-juce::String excerpt (const juce::String& text, int maxCharacters)
-{
-    juce::String result;
-    auto* p = text.toRawUTF8();
-
-    while (isBlank ((unsigned char) *p))
-        ++p;
-
-    for (int n = 0; *p != 0; ++n)
-    {
-        if (n == maxCharacters)
-            return result.trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
-
-        const auto length = utf8Length (p);
-        const auto c = length > 0 ? juce::CharPointer_UTF8 (p).getAndAdvance() : (juce::juce_wchar) 0xfffd;
-        p += juce::jmax (1, length);
-
-        result += (isBlank (c) || c < 0x20 || (c >= 0x7f && c < 0xa0)) ? juce::juce_wchar (' ') : c;
-    }
-
-    return result.trimEnd();
-}
-
-juce::String fromBytes (const char* data, size_t size)
-{
-    if (size == 0)
-        return {};
-
-    if (juce::CharPointer_UTF8::isValidString (data, (int) size))
-        return juce::String::fromUTF8 (data, (int) size);
-
-    juce::String result;
-    result.preallocateBytes (size);
-
-    for (size_t i = 0; i < size; ++i)
-        result += (unsigned char) data[i] < 0x80 ? (juce::juce_wchar) data[i] : (juce::juce_wchar) 0xfffd;
-
-    return result;
 }
 
 } // namespace ColourText

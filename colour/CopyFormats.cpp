@@ -1,4 +1,4 @@
-#include "chart/CopyFormats.h"
+#include "colour/CopyFormats.h"
 
 juce::String CopyFormats::asCode (const ColourCatalogue::Swatch& swatch)
 {

@@ -1,0 +1,65 @@
+#include "colour/SafeText.h"
+
+namespace SafeText
+{
+namespace
+{
+
+// The number of bytes of the UTF-8 character at `p`, or 0 where it is
+// malformed; never looks past the terminating zero
+int utf8Length (const char* p)
+{
+    const auto lead = (unsigned char) *p;
+    const auto length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+
+    for (int i = 1; i < length; ++i)
+        if (((unsigned char) p[i] & 0xc0) != 0x80)
+            return 0;
+
+    return length;
+}
+
+} // namespace
+
+//==============================================================================
+juce::String excerpt (const juce::String& text, int maxCharacters)
+{
+    juce::String result;
+    auto* p = text.toRawUTF8();
+
+    while (isBlank ((unsigned char) *p))
+        ++p;
+
+    for (int n = 0; *p != 0; ++n)
+    {
+        if (n == maxCharacters)
+            return result.trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
+
+        const auto length = utf8Length (p);
+        const auto c = length > 0 ? juce::CharPointer_UTF8 (p).getAndAdvance() : (juce::juce_wchar) 0xfffd;
+        p += juce::jmax (1, length);
+
+        result += (isBlank (c) || c < 0x20 || (c >= 0x7f && c < 0xa0)) ? juce::juce_wchar (' ') : c;
+    }
+
+    return result.trimEnd();
+}
+
+juce::String fromBytes (const char* data, size_t size)
+{
+    if (size == 0)
+        return {};
+
+    if (juce::CharPointer_UTF8::isValidString (data, (int) size))
+        return juce::String::fromUTF8 (data, (int) size);
+
+    juce::String result;
+    result.preallocateBytes (size);
+
+    for (size_t i = 0; i < size; ++i)
+        result += (unsigned char) data[i] < 0x80 ? (juce::juce_wchar) data[i] : (juce::juce_wchar) 0xfffd;
+
+    return result;
+}
+
+} // namespace SafeText

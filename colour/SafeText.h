@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Text from outside made safe to read and to show: bytes that need not be
+// UTF-8, and text that may hold anything, shown back on one printable line.
+// A leaf: the platform code and the colour reader both use it.
+namespace SafeText
+{
+    // The blanks that the colour reader skips and the excerpt folds
+    inline bool isBlank (juce::juce_wchar c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    }
+
+    // The first `maxCharacters` characters of what was read, on one line and
+    // printable, with an ellipsis where it was cut: for telling the user what
+    // was not understood.
+    juce::String excerpt (const juce::String& text, int maxCharacters = 24);
+
+    // Text from bytes as they come from outside (a pipe, the command line),
+    // which need not be UTF-8: where they are not, every byte outside ASCII
+    // reads as U+FFFD, so nothing further on meets malformed text.
+    juce::String fromBytes (const char* data, size_t size);
+}

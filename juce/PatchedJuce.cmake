@@ -22,7 +22,8 @@ if (NOT EXISTS "${JUCE_DIR}/JUCEModuleSupport.cmake" OR NOT EXISTS "${TINTORA_JU
                          "modules '${TINTORA_JUCE_SOURCE}'): scripts/setup installs juce-modules-source")
 endif()
 
-# The modules Tintora uses: copied, patched, and compiled into tintora_juce
+# The modules Tintora uses: copied, patched, and compiled into tintora_juce_graphics
+# and tintora_juce (juce/JuceLibrary.cmake)
 set (TINTORA_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
 set (_tintoraPatchDir "${CMAKE_CURRENT_LIST_DIR}/patches")
 set (_tintoraPatched "${CMAKE_BINARY_DIR}/juce/modules")

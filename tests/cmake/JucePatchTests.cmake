@@ -14,6 +14,24 @@ if (error)
     message (FATAL_ERROR "the series does not apply: ${error}")
 endif()
 
+# Each patch says what it is in a DEP-3 header: a Description, an Author, a
+# Forwarded that DEP-3 reads as meant (a bare "no" or "not-needed", or where
+# it went), and the day it last changed
+file (STRINGS "${PATCHES}/series" series REGEX "^[^#]")
+foreach (patchName IN LISTS series)
+    file (READ "${PATCHES}/${patchName}" patchText)
+    string (FIND "${patchText}" "\n---\n" headerEnd)
+    string (SUBSTRING "${patchText}" 0 ${headerEnd} header)
+
+    foreach (field IN ITEMS "^Description: [^\n]+" "\nAuthor: [^\n]+"
+                            "\nForwarded: (no|not-needed|yes|https?://[^ \n]+)\n"
+                            "\nLast-Update: [0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]\n")
+        if (NOT header MATCHES "${field}")
+            message (SEND_ERROR "${patchName}: its header lacks ${field}")
+        endif()
+    endforeach()
+endforeach()
+
 # Each patch left its mark: a line only the patched files have
 set (marks
     "juce_gui_basics/native/juce_linux_Windowing.cpp|void vBlankListenersChanged() override"

@@ -27,7 +27,9 @@ const char* const usage =
     "       tintora --help | --version\n"
     "\n"
     "Options:\n"
-    "  --count N        --nearest gives the N nearest colours (1 to 143; 1 if not given)\n"
+    "  --count N        --nearest gives the N nearest colours, each a different one\n"
+    "                   (N from 1 to 143; 1 if not given). The chart holds 139 opaque\n"
+    "                   colours and 2 transparent ones, so no more answers come than that\n"
     "  --format FORMAT  text: one line a colour, fields apart by tabs (the default);\n"
     "                   json: one JSON object a line\n"
     "\n"
@@ -41,8 +43,13 @@ const char* const usage =
     "its CIEDE2000 distance to two decimals. A line of standard input that is not\n"
     "a colour is answered with: the line, then \"not a colour\".\n"
     "\n"
+    "JUCE code that leaves alpha out, such as juce::Colour (0x1e90ff), is read as\n"
+    "JUCE reads it: fully transparent. Its answer ends with a note that says so\n"
+    "and names the nearest colour to the opaque one (0xff1e90ff).\n"
+    "\n"
     "Exit status: 0 when every colour was understood, 1 when a line of standard\n"
-    "input was not a colour, 2 for a mistake in the arguments.\n";
+    "input was not a colour, 2 for a mistake in the arguments, 3 when the answers\n"
+    "could not be written (the run stops at the first that could not).\n";
 
 // A line of standard input longer than this is not a colour: the rest of it
 // is skipped unread, so a huge line costs no memory
@@ -106,10 +113,20 @@ juce::String read (const juce::StringArray& arguments, Request& request)
                 return "--count needs a number";
 
             const auto number = text->getIntValue();
+            const auto range = "--count takes a whole number from 1 to " + juce::String (maxCount());
+            const auto quoted = "'" + text->replaceCharacters ("\t\r\n", "   ").substring (0, 24) + (text->length() > 24 ? "...'" : "'");
 
-            if (text->isEmpty() || text->length() > 3 || ! text->containsOnly ("0123456789")
-                 || number < 1 || number > maxCount())
-                return "--count takes a whole number from 1 to " + juce::String (maxCount()) + ", not '" + SafeText::excerpt (*text) + "'";
+            if (text->isEmpty())
+                return range + ", not an empty text";
+
+            if (text->containsAnyOf (" \t\r\n"))
+                return range + ", without blanks: " + quoted;
+
+            if (! text->containsOnly ("0123456789"))
+                return range + ": " + quoted + " is not one";
+
+            if (text->length() > 3 || number < 1 || number > maxCount())
+                return range + ": " + quoted + " is out of range";
 
             request.count = number;
             continue;
@@ -235,9 +252,20 @@ juce::var withMatch (juce::DynamicObject::Ptr object, const NearestColour::Match
     return object.get();
 }
 
-std::string answer (const juce::String& input, juce::Colour colour, int count, Format format)
+// The alpha trap said aloud: what JUCE makes of it, and the nearest to the
+// opaque colour that was almost certainly meant
+juce::String alphaNote (juce::Colour colour)
 {
+    return "alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb; opaque " + CopyFormats::asHex (colour.withAlpha ((juce::uint8) 0xff))
+             + " is nearest to";
+}
+
+std::string answer (const juce::String& input, const ColourText::Reading& reading, int count, Format format)
+{
+    const auto colour = reading.colour;
     const auto matches = NearestColour::find (colour, count);
+    const auto opaque = colour.withAlpha ((juce::uint8) 0xff);
+    const auto opaqueMatches = reading.alphaLeftOut ? NearestColour::find (opaque, 1) : std::vector<NearestColour::Match>();
 
     if (format == Format::text)
     {
@@ -245,6 +273,10 @@ std::string answer (const juce::String& input, juce::Colour colour, int count, F
 
         for (const auto& match : matches)
             fields.addArray ({ code (match.first()), CopyFormats::asHex (match.first().colour), juce::String (rounded (match.deltaE), 2) });
+
+        // Last, so that the fields before it stand where they always do
+        for (const auto& match : opaqueMatches)
+            fields.add (alphaNote (colour) + " " + code (match.first()) + " (" + juce::String (rounded (match.deltaE), 2) + ")");
 
         return line (fields);
     }
@@ -262,6 +294,15 @@ std::string answer (const juce::String& input, juce::Colour colour, int count, F
         runnersUp.add (withMatch (new juce::DynamicObject(), matches[i], colour));
 
     result->setProperty ("runnersUp", runnersUp);
+
+    for (const auto& match : opaqueMatches)
+    {
+        result->setProperty ("note", "alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb");
+        juce::DynamicObject::Ptr nearestOpaque (new juce::DynamicObject());
+        nearestOpaque->setProperty ("colour", CopyFormats::asHex (opaque));
+        result->setProperty ("opaque", withMatch (nearestOpaque, match, opaque));
+    }
+
     return line (result.get());
 }
 
@@ -315,11 +356,11 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
     const auto format = request.format.value_or (Format::text);
 
     // Every colour in the arguments must be one before anything is answered
-    std::vector<std::optional<juce::Colour>> parsed;
+    std::vector<std::optional<ColourText::Reading>> parsed;
 
     for (const auto& colour : request.colours)
     {
-        parsed.push_back (colour == "-" ? std::nullopt : ColourText::parse (colour));
+        parsed.push_back (colour == "-" ? std::nullopt : ColourText::read (colour));
 
         if (colour != "-" && ! parsed.back())
         {
@@ -346,11 +387,11 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
         while (readLine (in, bytes, tooLong))
         {
             const auto text = SafeText::fromBytes (bytes.data(), bytes.size());
-            const auto colour = tooLong ? std::nullopt : ColourText::parse (text);
+            const auto reading = tooLong ? std::nullopt : ColourText::read (text);
 
-            if (colour)
+            if (reading)
             {
-                out << answer (text, *colour, count, format);
+                out << answer (text, *reading, count, format);
             }
             else
             {
@@ -358,7 +399,10 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
                 result = someLinesNotColours;
             }
 
-            out.flush();
+            // A full disk or a closed pipe ends the run here, not after
+            // reading all the rest of the input for nobody
+            if (! out.flush())
+                return outputError;
         }
     }
 
@@ -379,6 +423,9 @@ int list (const Request& request, std::ostream& out)
             addSwatch (*object, swatch);
             out << line (object.get());
         }
+
+        if (! out)
+            return outputError;
     }
 
     return success;
@@ -418,12 +465,10 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
         case Command::none:     break;
     }
 
-    out.flush();
-
-    if (! out)
+    if (result == outputError || ! out.flush())
     {
-        err << "tintora: could not write the answers\n";
-        return usageError;
+        err << "tintora: could not write the answers (is the disk full, or the output closed?)\n";
+        return outputError;
     }
 
     return result;

@@ -14,7 +14,8 @@ namespace CommandLine
     {
         success = 0,
         someLinesNotColours = 1,    // a line of standard input was not a colour
-        usageError = 2              // a mistake in the arguments, or the output could not be written
+        usageError = 2,             // a mistake in the arguments
+        outputError = 3             // the answers could not be written: the run stops at the first
     };
 
     // True when the arguments ask for the command line rather than the window:

@@ -173,6 +173,19 @@ void FinderStrip::showMatches (juce::Colour understood, const std::vector<Neares
     layOut();
 }
 
+void FinderStrip::showAlphaLeftOut (juce::Colour understood, const std::vector<NearestColour::Match>& matches,
+                                    const std::vector<NearestColour::Match>& opaqueMatches)
+{
+    showMatches (understood, matches.empty() ? matches : std::vector<NearestColour::Match> { matches.front() });
+
+    if (opaqueMatches.empty())
+        return;
+
+    addRun (TRANS ("alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb; opaque:"), mutedColour);
+    addRun (namesOf (opaqueMatches[0]) + ", " + distanceText (opaqueMatches[0].deltaE), pickColour, opaqueMatches[0].first().id);
+    layOut();
+}
+
 void FinderStrip::showNotAColour (const juce::String& text)
 {
     const auto excerpt = SafeText::excerpt (text);

@@ -28,6 +28,12 @@ public:
     bool isEntryOpen() const;
 
     void showMatches (juce::Colour understood, const std::vector<NearestColour::Match>& matches);
+
+    // A colour whose JUCE code left alpha out, so JUCE reads it as
+    // transparent: the nearest as read, a note saying why, and the nearest
+    // to the opaque colour, which a click selects
+    void showAlphaLeftOut (juce::Colour understood, const std::vector<NearestColour::Match>& matches,
+                           const std::vector<NearestColour::Match>& opaqueMatches);
     void showNotAColour (const juce::String& text);
     void showMessage (const juce::String& text);
     void clearResult();

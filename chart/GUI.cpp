@@ -219,19 +219,24 @@ bool GUI::findColour (const juce::String& text)
 {
     auto& strip = getOrCreateFinderStrip();
     strip.setVisible (true);
-    const auto colour = ColourText::parse (text);
+    const auto reading = ColourText::read (text);
 
-    if (! colour.has_value())
+    if (! reading.has_value())
     {
         strip.showNotAColour (text);
         return false;
     }
 
-    findColour (*colour);
+    showAnswer (reading->colour, reading->alphaLeftOut);
     return true;
 }
 
 void GUI::findColour (juce::Colour colour)
+{
+    showAnswer (colour, false);
+}
+
+void GUI::showAnswer (juce::Colour colour, bool alphaLeftOut)
 {
     auto& strip = getOrCreateFinderStrip();
     strip.setVisible (true);
@@ -240,7 +245,12 @@ void GUI::findColour (juce::Colour colour)
     if (! matches.empty())
         showFound (matches.front().first().id);
 
-    strip.showMatches (colour, matches);
+    // JUCE code without alpha reads as transparent: the answer stands as
+    // JUCE reads it, and the opaque colour's nearest is a click away
+    if (alphaLeftOut)
+        strip.showAlphaLeftOut (colour, matches, NearestColour::find (colour.withAlpha ((juce::uint8) 0xff), 1));
+    else
+        strip.showMatches (colour, matches);
 }
 
 void GUI::showMessage (const juce::String& text)

@@ -97,6 +97,7 @@ private:
     juce::Rectangle<int> ringArea() const;
     void setRingedId (int id);
     void showFound (int id);        // selected as a swatch click would, and ringed
+    void showAnswer (juce::Colour colour, bool alphaLeftOut);
     FinderStrip& getOrCreateFinderStrip();
 
     std::unique_ptr<juce::ComboBox> comboBox;

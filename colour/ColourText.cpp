@@ -136,17 +136,76 @@ std::optional<juce::Colour> juceHex (View digits)
     return juce::Colour (digits.size() == 6 ? (*value | 0xff000000u) : *value);
 }
 
-// An unsigned integer literal as C++ writes one: decimal or 0x hex, with an
-// optional u suffix
-std::optional<juce::uint64> integerLiteral (View s)
+// An integer literal as C++ reads one (the text is lower-cased already):
+// decimal, octal after a leading 0, hex after 0x, binary after 0b; digits
+// may stand apart by single quotes; u, l and ll may follow, in either
+// order. Nothing above 0xffffffff: no JUCE colour takes more.
+struct IntegerLiteral
 {
-    if (! s.empty() && s.back() == 'u')
-        s.remove_suffix (1);
+    juce::uint64 value = 0;
+    int base = 10;
+    int digits = 0;         // written, leading zeros included, quotes not
+};
 
-    return consume (s, "0x") ? digitsValue (s, 16, 8) : digitsValue (s, 10, 10);
+std::optional<IntegerLiteral> integerLiteral (View s)
+{
+    for (View suffix : { "ull", "llu", "ul", "lu", "ll", "u", "l" })
+    {
+        if (s.size() > suffix.size() && s.substr (s.size() - suffix.size()) == suffix)
+        {
+            s.remove_suffix (suffix.size());
+            break;
+        }
+    }
+
+    IntegerLiteral literal;
+
+    if (consume (s, "0x"))
+        literal.base = 16;
+    else if (consume (s, "0b"))
+        literal.base = 2;
+    else if (s.size() > 1 && s.front() == '0')
+    {
+        literal.base = 8;
+        literal.digits = 1;
+        s.remove_prefix (1);
+
+        if (! s.empty() && s.front() == '\'')     // 0'17: a quote may follow the leading 0
+            s.remove_prefix (1);
+    }
+
+    if (s.empty())
+        return std::nullopt;
+
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        if (s[i] == '\'')
+        {
+            // between two digits only
+            if (i == 0 || i + 1 == s.size() || s[i + 1] == '\'')
+                return std::nullopt;
+
+            continue;
+        }
+
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) s[i]);
+
+        if (digit < 0 || digit >= literal.base)
+            return std::nullopt;
+
+        literal.value = literal.value * (juce::uint64) literal.base + (juce::uint64) digit;
+        ++literal.digits;
+
+        if (literal.value > 0xffffffffu)
+            return std::nullopt;
+    }
+
+    return literal;
 }
 
-// A plain decimal number: digits with an optional fraction and sign
+// A CSS number: an optional sign, digits with an optional fraction (".5"
+// and, more leniently than CSS, "5."), and an optional exponent ("1e2",
+// "2.5E-1")
 std::optional<double> number (View s)
 {
     if (s.empty() || s.size() > 24)
@@ -157,11 +216,15 @@ std::optional<double> number (View s)
     if (negative || s.front() == '+')
         s.remove_prefix (1);
 
-    double value = 0.0, scale = 1.0;
+    double mantissa = 0.0;
+    int scale = 0;              // a power of ten to apply
     bool anyDigit = false, inFraction = false;
 
-    for (auto c : s)
+    while (! s.empty() && s.front() != 'e')
     {
+        const auto c = s.front();
+        s.remove_prefix (1);
+
         if (c == '.' && ! inFraction)
         {
             inFraction = true;
@@ -169,11 +232,10 @@ std::optional<double> number (View s)
         else if (isDigit (c))
         {
             anyDigit = true;
+            mantissa = mantissa * 10.0 + (c - '0');
 
             if (inFraction)
-                value += (c - '0') * (scale *= 0.1);
-            else
-                value = value * 10.0 + (c - '0');
+                --scale;
         }
         else
         {
@@ -184,6 +246,30 @@ std::optional<double> number (View s)
     if (! anyDigit)
         return std::nullopt;
 
+    if (consume (s, "e"))
+    {
+        const auto negativeExponent = consume (s, "-");
+
+        if (! negativeExponent)
+            consume (s, "+");
+
+        if (s.empty() || s.size() > 4)
+            return std::nullopt;
+
+        int exponent = 0;
+
+        for (auto c : s)
+        {
+            if (! isDigit (c))
+                return std::nullopt;
+
+            exponent = exponent * 10 + (c - '0');
+        }
+
+        scale += negativeExponent ? -exponent : exponent;
+    }
+
+    const auto value = mantissa * std::pow (10.0, scale);
     return negative ? -value : value;
 }
 
@@ -229,10 +315,47 @@ std::optional<View> arguments (View s)
 }
 
 //==============================================================================
-// juce::Colour (0xff1e90ff), Colour::fromRGB (30, 144, 255),
-// Colour::fromRGBA (30, 144, 255, 128): the values JUCE would build
-std::optional<juce::Colour> juceCode (View s)
+// Colour::fromString ("…") as JUCE reads its string: every hex digit in it
+// counts and anything else is skipped, and the last eight digits are ARGB,
+// so "#febc27" (six digits) is transparent
+std::optional<Reading> fromString (View s)
 {
+    const auto args = arguments (s);
+
+    if (! args || args->size() < 2 || args->front() != '"' || args->back() != '"')
+        return std::nullopt;
+
+    const auto text = args->substr (1, args->size() - 2);
+
+    if (text.find_first_of ("\"\\") != View::npos)
+        return std::nullopt;
+
+    juce::uint32 value = 0;
+    int digits = 0;
+
+    for (auto c : text)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c);
+
+        if (digit >= 0)
+        {
+            value = (value << 4) | (juce::uint32) digit;
+            ++digits;
+        }
+    }
+
+    return Reading { juce::Colour (value), value != 0 && digits < 7 };
+}
+
+//==============================================================================
+// juce::Colour (0xff1e90ff), Colour::fromRGB (30, 144, 255),
+// Colour::fromRGBA (30, 144, 255, 128), Colour::fromString ("ff1e90ff"):
+// the values JUCE would build
+std::optional<Reading> juceCode (View s)
+{
+    if (consume (s, "::fromstring"))
+        return fromString (s);
+
     const auto constructor = consume (s, "::fromrgba") ? 4 : consume (s, "::fromrgb") ? 3 : 1;
     const auto args = arguments (s);
 
@@ -247,27 +370,31 @@ std::optional<juce::Colour> juceCode (View s)
     if (constructor == 1)
     {
         // Colour (uint32): ARGB exactly as written, so 0x1e90ff is transparent
-        const auto value = integerLiteral (parts[0]);
+        const auto literal = integerLiteral (parts[0]);
 
-        if (! value || *value > 0xffffffffu)
+        if (! literal)
             return std::nullopt;
 
-        return juce::Colour ((juce::uint32) *value);
+        // Alpha left out: JUCE reads 0x1e90ff as 0x001e90ff, so the colour is
+        // transparent (deliberate only when all eight digits say so)
+        const auto alphaLeftOut = literal->value != 0 && literal->value <= 0xffffffu
+                                    && ! (literal->base == 16 && literal->digits >= 8);
+        return Reading { juce::Colour ((juce::uint32) literal->value), alphaLeftOut };
     }
 
     juce::uint32 channels[4] { 0, 0, 0, 0xff };
 
     for (size_t i = 0; i < parts.size(); ++i)
     {
-        const auto value = integerLiteral (parts[i]);
+        const auto literal = integerLiteral (parts[i]);
 
-        if (! value || *value > 0xff)
+        if (! literal || literal->value > 0xff)
             return std::nullopt;
 
-        channels[i] = (juce::uint32) *value;
+        channels[i] = (juce::uint32) literal->value;
     }
 
-    return fromRGBA (channels[0], channels[1], channels[2], channels[3]);
+    return Reading { fromRGBA (channels[0], channels[1], channels[2], channels[3]) };
 }
 
 // The arguments of a CSS colour function: three values and an optional
@@ -341,10 +468,20 @@ std::optional<double> amount (View s, double full, bool numberAllowed = true)
     return value;
 }
 
-std::optional<juce::uint32> alphaByte (const std::vector<View>& parts)
+// CSS Color 4's "none", a missing value, which counts as 0; the blank-
+// separated syntax only
+bool isNone (View part, View function)
+{
+    return part == "none" && function.find (',') == View::npos;
+}
+
+std::optional<juce::uint32> alphaByte (const std::vector<View>& parts, View function)
 {
     if (parts.size() < 4)
         return 0xffu;
+
+    if (isNone (parts[3], function))
+        return 0u;
 
     const auto alpha = amount (parts[3], 1.0);
 
@@ -365,7 +502,8 @@ std::optional<juce::Colour> cssRgb (View s)
 
     for (int i = 0; i < 3; ++i)
     {
-        const auto value = amount ((*parts)[(size_t) i], 255.0);
+        const auto part = (*parts)[(size_t) i];
+        const auto value = isNone (part, s) ? std::optional<double> (0.0) : amount (part, 255.0);
 
         if (! value)
             return std::nullopt;
@@ -373,7 +511,7 @@ std::optional<juce::Colour> cssRgb (View s)
         channels[i] = (juce::uint32) std::lround (*value);
     }
 
-    const auto alpha = alphaByte (*parts);
+    const auto alpha = alphaByte (*parts, s);
 
     if (! alpha)
         return std::nullopt;
@@ -418,10 +556,11 @@ std::optional<juce::Colour> cssHsl (View s)
     // Commas: saturation and lightness must be percentages; blanks: CSS
     // Color 4 also takes plain numbers, meaning the same
     const auto modern = s.find (',') == View::npos;
-    const auto h = hue ((*parts)[0]);
-    const auto saturation = amount ((*parts)[1], 100.0, modern);
-    const auto lightness  = amount ((*parts)[2], 100.0, modern);
-    const auto alpha = alphaByte (*parts);
+    const auto zero = std::optional<double> (0.0);
+    const auto h = isNone ((*parts)[0], s) ? zero : hue ((*parts)[0]);
+    const auto saturation = isNone ((*parts)[1], s) ? zero : amount ((*parts)[1], 100.0, modern);
+    const auto lightness  = isNone ((*parts)[2], s) ? zero : amount ((*parts)[2], 100.0, modern);
+    const auto alpha = alphaByte (*parts, s);
 
     if (! h || ! saturation || ! lightness || ! alpha)
         return std::nullopt;
@@ -463,10 +602,18 @@ std::optional<juce::Colour> colourName (View s)
     return found == juce::Colours::findColourForName (name, transparentBlack) ? found : swatch->colour;
 }
 
+std::optional<Reading> asReading (std::optional<juce::Colour> colour)
+{
+    if (colour)
+        return Reading { *colour };
+
+    return std::nullopt;
+}
+
 } // namespace
 
 //==============================================================================
-std::optional<juce::Colour> parse (const juce::String& text)
+std::optional<Reading> read (const juce::String& text)
 {
     const auto significant = significantPart (text);
 
@@ -479,29 +626,37 @@ std::optional<juce::Colour> parse (const juce::String& text)
         s = trimmed (s.substr (0, s.size() - 1));
 
     if (consume (s, "#"))
-        return cssHex (s);
+        return asReading (cssHex (s));
 
     if (consume (s, "0x"))
-        return juceHex (s);
+        return asReading (juceHex (s));
 
     if (consume (s, "rgba") || consume (s, "rgb"))
-        return cssRgb (s);
+        return asReading (cssRgb (s));
 
     if (consume (s, "hsla") || consume (s, "hsl"))
-        return cssHsl (s);
+        return asReading (cssHsl (s));
 
     if (s.size() == 6 && hexValue (s))
-        return juceHex (s);
+        return asReading (juceHex (s));
 
     consume (s, "juce::");
 
     if (consume (s, "colours::"))
-        return colourName (s);
+        return asReading (colourName (s));
 
     if (consume (s, "colour"))
         return juceCode (s);
 
-    return colourName (s);
+    return asReading (colourName (s));
+}
+
+std::optional<juce::Colour> parse (const juce::String& text)
+{
+    if (const auto reading = read (text))
+        return reading->colour;
+
+    return std::nullopt;
 }
 
 } // namespace ColourText

@@ -1,5 +1,8 @@
 #include "colour/SafeText.h"
 
+#include <cstring>
+#include <string>
+
 namespace SafeText
 {
 namespace
@@ -49,6 +52,18 @@ juce::String fromBytes (const char* data, size_t size)
 {
     if (size == 0)
         return {};
+
+    // A String ends at a NUL, and whatever followed would go unread: each
+    // NUL reads as U+FFFD instead, so the text is plainly not a colour
+    if (std::memchr (data, 0, size) != nullptr)
+    {
+        std::string copy;
+
+        for (size_t i = 0; i < size; ++i)
+            copy += data[i] != 0 ? std::string (1, data[i]) : std::string ("\xef\xbf\xbd");
+
+        return fromBytes (copy.data(), copy.size());
+    }
 
     if (juce::CharPointer_UTF8::isValidString (data, (int) size))
         return juce::String::fromUTF8 (data, (int) size);

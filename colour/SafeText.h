@@ -20,6 +20,7 @@ namespace SafeText
 
     // Text from bytes as they come from outside (a pipe, the command line),
     // which need not be UTF-8: where they are not, every byte outside ASCII
-    // reads as U+FFFD, so nothing further on meets malformed text.
+    // reads as U+FFFD, so nothing further on meets malformed text. A NUL
+    // byte reads as U+FFFD too: a String would end there.
     juce::String fromBytes (const char* data, size_t size);
 }

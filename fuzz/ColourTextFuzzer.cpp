@@ -19,6 +19,13 @@ namespace
     {
         const auto colour = ColourText::parse (text);
 
+        // The note on alpha left out comes only with a colour that has none
+        const auto reading = ColourText::read (text);
+        check (reading.has_value() == colour.has_value());
+
+        if (reading && reading->alphaLeftOut)
+            check (reading->colour.getAlpha() == 0 && (reading->colour.getARGB() & 0xffffffu) != 0);
+
         // A colour read back from JUCE's own hex form is the same colour
         if (colour)
             check (ColourText::parse (juce::String::formatted ("0x%08x", (unsigned) colour->getARGB())) == colour);

@@ -39,6 +39,23 @@ namespace
         { "Colour::fromRGB (30, 144, 255)",     0xff1e90ff },
         { "juce::Colour::fromRGBA (30, 144, 255, 128)", 0x801e90ff },
         { "Colour::fromRGB (0x1e, 0x90, 0xff)", 0xff1e90ff },
+        // its integers as C++ reads them: octal after a leading 0, binary,
+        // digit separators, suffixes in any case and order
+        { "Colour::fromRGB (010, 020, 030)",    0xff081018 },
+        { "juce::Colour (0777)",                0x000001ff },
+        { "Colour::fromRGB (0, 00, 0'17)",      0xff00000f },
+        { "Colour::fromRGBA (0b11110000, 0B1, 0x0F, 255u)", 0xfff0010f },
+        { "juce::Colour (0xff'1e'90'ff)",       0xff1e90ff },
+        { "juce::Colour (0xFF1E90FFul)",        0xff1e90ff },
+        { "juce::Colour (0xff1e90ffLLU)",       0xff1e90ff },
+        { "juce::Colour (4280193279U)",         0xff1e90ff },
+        { "Colour::fromRGB (1'0, 2'5'5, 0)",    0xff0aff00 },
+        // Colour::fromString: every hex digit counts, the last eight are ARGB
+        { "Colour::fromString (\"ff1e90ff\")",  0xff1e90ff },
+        { "juce::Colour::fromString (\"#febc27\")", 0x00febc27 },
+        { "Colour::fromString (\"0xff1e90ff\")", 0xff1e90ff },
+        { "Colour::fromString (\"12ff1e90ff\")", 0xff1e90ff },
+        { "Colour::fromString (\"\")",           0x00000000 },
         // names, in JUCE's colours, gray spelt either way
         { "dodgerblue",                         0xff1e90ff },
         { "Colours::dodgerblue",                0xff1e90ff },
@@ -61,6 +78,18 @@ namespace
         { "hsl(0.5turn 100% 50%)",              0xff00ffff },
         { "hsl(0, 0%, 100%)",                   0xffffffff },
         { "hsl(120 100% 25%)",                  0xff008000 },
+        // CSS Color 4's numbers: exponents, and none (blank-separated only)
+        { "rgb(1e2 0 0)",                       0xff640000 },
+        { "rgb(3E1 1.44e+2 2550e-1)",           0xff1e90ff },
+        { "rgb(30 144 255 / 5e-1)",             0x801e90ff },
+        { "rgb(none 144 255)",                  0xff0090ff },
+        { "rgb(30 144 255 / none)",             0x001e90ff },
+        { "hsl(none 100% 50%)",                 0xffff0000 },
+        { "rgb(5e1% 0% 0%)",                    0xff800000 },
+        // leniencies CSS refuses, kept: the meaning is plain
+        { "rgb (30, 144, 255)",                 0xff1e90ff },    // a blank before the bracket
+        { "rgb(100%, 0, 50%)",                  0xffff0080 },    // numbers and percentages mixed with commas
+        { "rgb(0. 30. 255.)",                   0xff001eff },    // a point with no digits after it
         // blanks around, one trailing ; or ,
         { "  \t#1e90ff\r\n",                    0xff1e90ff },
         { "0xff1e90ff,",                        0xff1e90ff },
@@ -91,6 +120,21 @@ namespace
         { "hsl(210, 100, 56)",                  notAColour, false },   // commas: percentages only
         { "hsl(210 120% 56%)",                  notAColour, false },
         { "Colour::fromRGB (256, 0, 0)",        notAColour, false },
+        { "Colour::fromRGB (08, 0, 0)",         notAColour, false },   // 8 is no octal digit
+        { "Colour::fromRGB (0b2, 0, 0)",        notAColour, false },
+        { "juce::Colour (0x'ff1e90ff)",         notAColour, false },   // quotes only between digits
+        { "juce::Colour (0xff1e90ff')",         notAColour, false },
+        { "juce::Colour (0xff''1e90ff)",        notAColour, false },
+        { "juce::Colour (0xff1e90ffuu)",        notAColour, false },
+        { "juce::Colour (0xff1e90ffz)",         notAColour, false },
+        { "juce::Colour (040000000000)",        notAColour, false },   // above 0xffffffff
+        { "Colour::fromString (ff1e90ff)",      notAColour, false },   // not a string
+        { "Colour::fromString (\"a\\\"b\")",     notAColour, false },
+        { "rgb(none, 144, 255)",                notAColour, false },   // none: blank-separated only
+        { "rgb(1e 0 0)",                        notAColour, false },
+        { "rgb(1e99999 0 0)",                   notAColour, false },
+        { "rgb(3e2 0 0)",                       notAColour, false },   // 300: out of range
+        { "rgb(. 0 0)",                         notAColour, false },
         { "Colour::fromRGB (30, 144)",          notAColour, false },
         { "juce::Colour (0x1ff1e90ff)",         notAColour, false },
         { "juce::Colour ()",                    notAColour, false },
@@ -117,6 +161,36 @@ TEST (ColourText, ReadsEveryFormAndRejectsWhatIsNotAColour)
         const auto parsed = ColourText::parse (juce::String::fromUTF8 (c.text));
         const auto expected = c.understood ? std::optional<juce::Colour> (juce::Colour (c.argb)) : std::nullopt;
         EXPECT_EQ (describe (parsed), describe (expected)) << "for \"" << c.text << "\"";
+    }
+}
+
+// JUCE code whose literal leaves alpha out reads as JUCE reads it,
+// transparent, and says so; eight digits, zero and every other form do not
+TEST (ColourText, SaysWhereJuceCodeLeavesAlphaOut)
+{
+    const std::pair<const char*, bool> cases[]
+    {
+        { "juce::Colour (0x1e90ff)",            true },
+        { "Colour(0xFF)",                       true },
+        { "juce::Colour (2003199)",             true },
+        { "Colour::fromString (\"#febc27\")",   true },
+        { "juce::Colour (0x00ffffff)",          false },
+        { "juce::Colour (0x001e90ff)",          false },
+        { "juce::Colour (0)",                   false },
+        { "juce::Colour (0xff1e90ff)",          false },
+        { "Colour::fromString (\"00febc27\")",  false },
+        { "Colour::fromRGBA (30, 144, 255, 0)", false },
+        { "0x1e90ff",                           false },
+        { "#1e90ff00",                          false },
+        { "transparentWhite",                   false },
+    };
+
+    for (const auto& [text, alphaLeftOut] : cases)
+    {
+        const auto reading = ColourText::read (text);
+        ASSERT_TRUE (reading.has_value()) << text;
+        EXPECT_EQ (reading->alphaLeftOut, alphaLeftOut) << text;
+        EXPECT_EQ (ColourText::parse (text)->getARGB(), reading->colour.getARGB()) << text;
     }
 }
 

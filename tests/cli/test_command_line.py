@@ -59,9 +59,11 @@ class OptionTests(unittest.TestCase):
             "no command": (["--count", "3"], "say what to do"),
             "no colour": (["--nearest"], "--nearest needs a colour"),
             "count without a value": (["--nearest", "red", "--count"], "--count needs a number"),
-            "count of 0": (["--nearest", "red", "--count", "0"], "from 1 to 143, not '0'"),
-            "count too big": (["--nearest", "red", "--count=144"], "from 1 to 143, not '144'"),
-            "count not a number": (["--nearest", "red", "--count", "3x"], "not '3x'"),
+            "count of 0": (["--nearest", "red", "--count", "0"], "from 1 to 143: '0' is out of range"),
+            "count too big": (["--nearest", "red", "--count=144"], "from 1 to 143: '144' is out of range"),
+            "count not a number": (["--nearest", "red", "--count", "3x"], "'3x' is not one"),
+            "count with a blank": (["--nearest", "red", "--count", " 3"], "without blanks: ' 3'"),
+            "count empty": (["--nearest", "red", "--count="], "not an empty text"),
             "format without a value": (["--list", "--format"], "--format needs"),
             "unknown format": (["--list", "--format", "xml"], "--format takes text or json, not 'xml'"),
             "two commands": (["--nearest", "red", "--list"], "one of --nearest, --list"),
@@ -91,11 +93,39 @@ class OptionTests(unittest.TestCase):
                 self.assertEqual((code, err), (0, ""))
                 self.assertTrue(out.startswith("red\t0xffff0000\tjuce::Colours::red\t"), out)
 
-    def test_an_output_that_cannot_be_written_is_not_success(self):
+    def test_an_output_that_cannot_be_written_stops_the_run_with_3(self):
+        # a full disk, and a standard output that is closed
+        for name, target in (("full", "/dev/full"), ("closed", None)):
+            for args in (["--list"], ["--nearest", "red", "blue"]):
+                with self.subTest(output=name, args=args):
+                    if target:
+                        with open(target, "wb") as out:
+                            done = subprocess.run([APP, *args], stdout=out, stderr=subprocess.PIPE,
+                                                  env=no_display_env(), timeout=60)
+                    else:
+                        done = subprocess.run(["sh", "-c", '"$0" "$@" >&-', APP, *args], stderr=subprocess.PIPE,
+                                              env=no_display_env(), timeout=60)
+                    err = done.stderr.decode()
+                    self.assertEqual(done.returncode, 3, err)
+                    self.assertEqual(len(err.splitlines()), 1, err)
+                    self.assertIn("could not write the answers", err)
+
+    def test_an_endless_input_into_a_full_disk_stops_at_the_first_answer(self):
+        # `yes '#fff' | tintora --nearest - > /dev/full` used to run until killed
         with open("/dev/full", "wb") as full:
-            code, _, err = tintora("--list", stdout=full)
-        self.assertEqual(code, 2)
-        self.assertIn("could not write", err)
+            process = subprocess.Popen([APP, "--nearest", "-"], stdin=subprocess.PIPE, stdout=full,
+                                       stderr=subprocess.PIPE, env=no_display_env())
+            try:
+                process.stdin.write(b"#fff\n" * 64)
+                process.stdin.flush()
+                # the input stays open: only the failed write can end the run
+                self.assertEqual(process.wait(timeout=60), 3)
+                self.assertIn("could not write", process.stderr.read().decode())
+            finally:
+                process.kill()
+                process.wait()
+                process.stdin.close()
+                process.stderr.close()
 
 
 class NearestTests(unittest.TestCase):
@@ -137,6 +167,70 @@ class NearestTests(unittest.TestCase):
                 self.assertRegex(line[4], r"^\d+\.\d\d$")
                 if distance:
                     self.assertEqual(line[4], distance)
+
+    def test_juce_code_without_alpha_is_read_as_juce_reads_it_and_said_so(self):
+        # (as given, as JUCE reads it, the opaque colour meant) or no note
+        cases = [
+            ("juce::Colour (0x1e90ff)", "0x001e90ff", "0xff1e90ff"),
+            ("Colour(0x00ff00)", "0x0000ff00", "0xff00ff00"),
+            ('Colour::fromString ("#febc27")', "0x00febc27", "0xfffebc27"),
+            ("juce::Colour (0x00ffffff)", "0x00ffffff", None),     # eight digits: meant
+            ("juce::Colour (0)", "0x00000000", None),
+            ("0x1e90ff", "0xff1e90ff", None),                       # not code: opaque, as documented
+            ("#1e90ff00", "0x001e90ff", None),                      # CSS says its alpha
+        ]
+        code, text, err = tintora("--nearest", *(given for given, *_ in cases))
+        self.assertEqual((code, err), (0, ""))
+        code, out, err = tintora("--nearest", *(given for given, *_ in cases), "--format", "json")
+        self.assertEqual((code, err), (0, ""))
+
+        for (given, read, opaque), line, answer in zip(cases, fields(text), map(json.loads, out.splitlines())):
+            with self.subTest(given):
+                self.assertEqual(line[1], read)
+                self.assertEqual(answer["colour"], read)
+                if opaque is None:
+                    self.assertEqual(len(line), 5, "no note")
+                    self.assertNotIn("note", answer)
+                    self.assertNotIn("opaque", answer)
+                    continue
+
+                # the answer stands as JUCE reads it; the note comes last, and
+                # names what the opaque colour itself is nearest to
+                self.assertEqual(line[2], answer["name"])
+                meant = fields(tintora("--nearest", opaque)[1])[0]
+                self.assertEqual(len(line), 6)
+                self.assertIn("alpha 0", line[5])
+                self.assertIn(opaque, line[5])
+                self.assertTrue(line[5].endswith(f"{meant[2]} ({meant[4]})"), line[5])
+                self.assertIn("alpha 0", answer["note"])
+                self.assertEqual((answer["opaque"]["colour"], answer["opaque"]["name"]), (opaque, meant[2]))
+                self.assertEqual(f'{answer["opaque"]["deltaE"]:.2f}', meant[4])
+
+        self.assertEqual(fields(text)[0][5].split()[-2:], ["juce::Colours::dodgerblue", "(0.00)"])
+
+    def test_distances_in_json_carry_two_decimals_at_most(self):
+        # read from the text itself: a float read back would hide 9.199999999999999
+        grid = "".join(f"#{r:x}{g:x}{b:x}\n" for r in range(16) for g in range(16) for b in range(16))
+        code, out, err = tintora("--nearest", "-", "--count", "3", "--format", "json", stdin=grid.encode())
+        self.assertEqual((code, err), (0, ""))
+        distances = re.findall(r'"deltaE": ([^,}]+)', out)
+        self.assertEqual(len(distances), 3 * 4096)
+        self.assertEqual([d for d in distances if not re.fullmatch(r"\d+\.\d{1,2}", d)], [])
+
+    def test_count_gives_one_answer_a_colour_as_help_says(self):
+        # 143 swatches, but aqua and cyan, fuchsia and magenta share a colour,
+        # and two are transparent: 139 answers for an opaque colour, 2 for a
+        # transparent one
+        code, help_text, _ = tintora("--help")
+        self.assertIn("139", help_text)
+        for colour, expected in (("#123456", 139), ("#12345600", 2)):
+            with self.subTest(colour):
+                code, out, err = tintora("--nearest", colour, "--count", "143", "--format", "json")
+                self.assertEqual((code, err), (0, ""))
+                answer = json.loads(out)
+                answers = [answer] + answer["runnersUp"]
+                self.assertEqual(len(answers), expected)
+                self.assertEqual(len({self.chart[a["name"]][2] for a in answers}), expected, "each a different colour")
 
     def test_count_adds_runners_up_in_text_and_json_alike(self):
         colours = ["#1f8fff", "Colour::fromRGB (200, 30, 90)", "#00000000"]
@@ -192,6 +286,8 @@ class BatchTests(unittest.TestCase):
             (b"", None),
             (b"#1e90ff\r", "juce::Colours::dodgerblue"),        # a Windows line end
             (b"\xff\xfe\x00\x01binary", None),
+            (b"#fff\x00zzz", None),                              # a NUL does not end the line
+            (b"#fff\x00", None),
             (b"x" * (1 << 20), None),                           # a megabyte on one line
             (b"   0xff6495ed   ", "juce::Colours::cornflowerblue"),
             (b"rgb(300, 0, 0)", None),

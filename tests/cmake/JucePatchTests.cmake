@@ -38,7 +38,9 @@ set (marks
     "juce_events/timers/juce_Timer.cpp|void updateCountdowns()"
     "juce_events/native/juce_linux_Messaging.cpp|void LinuxEventLoop::setBufferedInputCheck"
     "juce_gui_basics/native/juce_win32_Windowing.cpp|class VBlankStandIn"
-    "juce_core/native/juce_linux_Files.cpp|while (waitpid (cpid, &status, 0) < 0")
+    "juce_core/native/juce_linux_Files.cpp|while (waitpid (cpid, &status, 0) < 0"
+    "juce_core/javascript/juce_JSON.cpp|if (maximumDecimalPlaces < 15)"
+    "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|text += String::charToString ((juce_wchar) 0xfffd)")
 foreach (mark IN LISTS marks)
     string (REPLACE "|" ";" parts "${mark}")
     list (GET parts 0 file)

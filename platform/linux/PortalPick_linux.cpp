@@ -18,6 +18,10 @@ namespace
 constexpr const char* portalService = "org.freedesktop.portal.Desktop";
 constexpr const char* requestInterface = "org.freedesktop.portal.Request";
 
+// How long the portal may take to take the call (not to pick: the user
+// takes as long as they like)
+constexpr juce::uint32 replyTimeoutMs = 25000;
+
 struct Result
 {
     std::optional<juce::Colour> colour;
@@ -178,42 +182,54 @@ private:
         dbus_message_iter_close_container (&options, &entry);
         dbus_message_iter_close_container (&arguments, &options);
 
-        DBusError error;
-        dbus_error_init (&error);
-        auto* reply = dbus_connection_send_with_reply_and_block (connection, call, 10000, &error);
+        // If the portal leaves mid-pick (a crash, a restart of the desktop) no
+        // Response will ever come: its name changing hands ends the pick
+        const auto ownerRule = juce::String ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                                             "member='NameOwnerChanged',arg0='") + portalService + "'";
+        dbus_bus_add_match (connection, ownerRule.toRawUTF8(), nullptr);
+
+        // Sent without blocking, so that a close of the window mid-call need
+        // not wait for the call to time out
+        dbus_uint32_t serial = 0;
+        const auto sent = dbus_connection_send (connection, call, &serial);
         dbus_message_unref (call);
 
-        if (reply == nullptr)
-        {
-            auto why = describe (error);
-            dbus_error_free (&error);
-            return { {}, why };
-        }
+        if (! sent)
+            return { {}, "the desktop portal could not be asked" };
 
-        // Older portals choose the path themselves
-        const char* handle = nullptr;
-
-        if (dbus_message_get_args (reply, nullptr, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID)
-             && requestPath != handle)
-        {
-            requestPath = handle;
-            listenTo (connection, requestPath);
-        }
-
-        dbus_message_unref (reply);
+        const auto replyDeadline = juce::Time::getMillisecondCounter() + replyTimeoutMs;
+        bool replied = false;
 
         while (! state->stopping)
         {
             if (! dbus_connection_read_write (connection, 100))
                 return { {}, "the session bus closed" };
 
+            if (! replied && juce::Time::getMillisecondCounter() > replyDeadline)
+                return { {}, "the desktop portal did not answer" };
+
             while (auto* message = dbus_connection_pop_message (connection))
             {
                 std::optional<Result> answer;
 
-                if (dbus_message_is_signal (message, requestInterface, "Response")
-                     && requestPath == dbus_message_get_path (message))
+                if (! replied && dbus_message_get_reply_serial (message) == serial)
+                {
+                    replied = true;
+                    answer = readReply (connection, message, requestPath);
+                }
+                else if (dbus_message_is_signal (message, requestInterface, "Response")
+                          && requestPath == dbus_message_get_path (message))
+                {
                     answer = read (message);
+                }
+                else if (dbus_message_is_signal (message, DBUS_INTERFACE_DBUS, "NameOwnerChanged"))
+                {
+                    const char* name = nullptr;
+
+                    if (dbus_message_get_args (message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)
+                         && juce::String (name) == portalService)
+                        answer = Result { {}, "the desktop portal went away" };
+                }
 
                 dbus_message_unref (message);
 
@@ -223,6 +239,32 @@ private:
         }
 
         return {};
+    }
+
+    // The call's reply: an error, or the request object the answer will come
+    // on (older portals choose its path themselves)
+    static std::optional<Result> readReply (DBusConnection* connection, DBusMessage* reply, juce::String& requestPath)
+    {
+        DBusError error;
+        dbus_error_init (&error);
+
+        if (dbus_set_error_from_message (&error, reply))
+        {
+            auto why = describe (error);
+            dbus_error_free (&error);
+            return Result { {}, why };
+        }
+
+        const char* handle = nullptr;
+
+        if (dbus_message_get_args (reply, nullptr, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID)
+             && requestPath != handle)
+        {
+            requestPath = handle;
+            listenTo (connection, requestPath);
+        }
+
+        return std::nullopt;
     }
 
     static void listenTo (DBusConnection* connection, const juce::String& path)

@@ -5,11 +5,15 @@ with a Response signal, as xdg-desktop-portal does.
     portal_standin.py RECORD colour R G B    picks the colour (0 to 1 each)
     portal_standin.py RECORD cancel          the user cancelled
     portal_standin.py RECORD nothing         "picked", but no colour came
+    portal_standin.py RECORD vanish          takes the call, then exits with no answer
+    portal_standin.py RECORD hang            never answers the call at all
 
 Each call's parent window goes to RECORD, a line each. Prints "ready" once
 it owns the portal's name."""
 
+import os
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -35,11 +39,15 @@ class Screenshot(dbus.service.Object):
     def PickColor(self, parent_window, options, sender=None):
         with open(self.record, "a") as f:
             f.write(parent_window + "\n")
+        if self.mode[0] == "hang":
+            time.sleep(120)
         token = str(options.get("handle_token", "t"))
         path = f"/org/freedesktop/portal/desktop/request/{sender[1:].replace('.', '_')}/{token}"
         request = Request(self.bus, path)
 
         def answer():
+            if self.mode[0] == "vanish":
+                os._exit(0)
             if self.mode[0] == "colour":
                 rgb = dbus.Struct([dbus.Double(float(v)) for v in self.mode[1:4]], signature="ddd")
                 request.Response(dbus.UInt32(0), {"color": rgb})

@@ -250,12 +250,15 @@ class PrivateBus:
         address = daemon.stdout.readline().strip()
         self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, WAYLAND_DISPLAY="wayland-standin")
         if self.portal:
-            service = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "portal_standin.py"),
-                                        self.record, *self.portal],
-                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env)
-            self.processes.append(service)
-            assert service.stdout.readline().strip() == "ready", "the stand-in portal did not start"
+            self.start_portal(self.portal)
         return self
+
+    def start_portal(self, mode):
+        service = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "portal_standin.py"),
+                                    self.record, *mode],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env)
+        self.processes.append(service)
+        assert service.stdout.readline().strip() == "ready", "the stand-in portal did not start"
 
     def parents(self):
         if not os.path.exists(self.record):
@@ -329,6 +332,40 @@ class PortalTests(unittest.TestCase):
             self.pick(app)
             self.assertTrue(wait_for(lambda: app.content_shot() != before, timeout=15), "the strip says nothing")
             self.assertEqual(app.close(), 0)
+
+
+class PortalGoneTests(unittest.TestCase):
+    """A portal that leaves mid-pick, or never answers: the pick ends, says
+    why, and the next one works; a close does not wait for the portal."""
+
+    def test_a_portal_that_leaves_mid_pick_ends_the_pick_and_the_next_pick_works(self):
+        with PrivateBus(portal=["vanish"]) as bus, Tintora(env=bus.env) as app:
+            app.click(*swatch_centre("G", 15))
+            app.move_to(1000, 300)
+            before = app.content_shot()
+            PortalTests.pick(self, app)
+            strip = (0, 700, CONTENT[0], CONTENT[1])
+            self.assertTrue(wait_for(lambda: app.content_shot().crop(strip) != before.crop(strip), timeout=15),
+                            "the strip says nothing")
+            save(app.content_shot(), "eyedropper-portal-went-away.png")
+            chart = (0, 0, CONTENT[0], 700)
+            self.assertEqual(app.content_shot().crop(chart), before.crop(chart), "something was picked")
+
+            # the portal is back (a restarted desktop): I picks again
+            bus.start_portal(["colour", "0.1176", "0.5647", "1.0"])
+            PortalTests.pick(self, app)
+            self.assertTrue(wait_for(lambda: copied_code() == "juce::Colours::dodgerblue", timeout=10),
+                            "the second pick did not work")
+            self.assertEqual(len(bus.parents()), 2)
+            self.assertEqual(app.close(), 0)
+
+    def test_closing_mid_call_does_not_wait_for_a_portal_that_never_answers(self):
+        with PrivateBus(portal=["hang"]) as bus, Tintora(env=bus.env) as app:
+            PortalTests.pick(self, app)
+            self.assertTrue(wait_for(lambda: len(bus.parents()) == 1, timeout=10), "the portal was not asked")
+            # the call times out after 25 s and the portal answers after 120:
+            # a close that waited for either would take far longer than this
+            self.assertEqual(app.close(timeout=5), 0)
 
 
 class ScaledEyedropperTests(unittest.TestCase):

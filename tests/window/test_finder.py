@@ -149,12 +149,37 @@ class FinderTests(unittest.TestCase):
             self.assert_selected(app, "black")
             self.assertEqual(app.close(), 0)
 
+    def test_juce_code_without_alpha_answers_as_juce_reads_it_and_offers_the_opaque_colour(self):
+        with Tintora() as app:
+            put_on_clipboard("juce::Colour (0x1e90ff)")
+            run("xdotool", "key", "ctrl+v")
+            self.assert_selected(app, "transparentWhite")   # JUCE's reading: 0x001e90ff
+
+            # no runners-up: one underlined name, the opaque colour's nearest
+            def underlines():
+                below = strip(app.content_shot())
+                return [(y, run) for y in range(below.height)
+                        for run in runs_of([x for x in range(below.width) if below.getpixel((x, y)) == RUNNER_UP])
+                        if run[1] - run[0] > 20]
+            self.assertTrue(wait_for(lambda: underlines(), timeout=5), "nothing to click in the strip")
+            save(app.content_shot(), "finder-alpha-left-out.png")
+            found = underlines()
+            self.assertEqual(len({run for _, run in found}), 1, found)
+            y, (first, last) = found[0]
+            app.click((first + last) // 2, STRIP[1] + y - 6)
+            self.assert_selected(app, "dodgerblue")
+
+            run("xdotool", "key", "Escape")
+            self.assert_at_rest(app, "dodgerblue")
+            self.assertEqual(app.close(), 0)
+
     def test_text_that_is_no_colour_changes_nothing_but_the_strip(self):
         cases = [
             ("not a colour", "words"),
             ("rgb(300, 0, 0)", "out of range"),
             ("", "nothing"),
             (b"\x00\x01\xff\xfe" * 4096, "binary"),
+            (b"#fff\x00zzz", "a NUL after a colour"),
             ("#1e90ff" + "f" * (1 << 20), "1 MiB of text"),
         ]
         with Tintora() as app:

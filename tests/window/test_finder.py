@@ -123,8 +123,11 @@ class FinderTests(unittest.TestCase):
 
     def test_a_typed_colour_is_found_with_enter_and_escape_closes_the_entry(self):
         with Tintora() as app:
+            before = strip(app.content_shot())
             run("xdotool", "key", "ctrl+f")
-            time.sleep(0.3)
+            # typed before the entry shows, the keys would go to the chart
+            self.assertTrue(wait_for(lambda: difference(strip(app.content_shot()), before) > 0, timeout=5),
+                            "no entry opened")
             run("xdotool", "type", "--delay", "30", "Colour::fromRGB (178, 34, 34)")
             run("xdotool", "key", "Return")
             time.sleep(0.5)

@@ -93,6 +93,17 @@ class WineUseTests(unittest.TestCase):
     def shown_text(self, app):
         return combo_text_area(app.content_shot())
 
+    def assert_shows(self, app, expected, before, message):
+        """The drop-down comes to show `expected`; if it never does, whether
+        it still shows `before` (the key did nothing) or something else."""
+        if wait_for(lambda: difference(self.shown_text(app), expected, 8) == 0, timeout=10):
+            return
+        shot = app.content_shot()
+        save(shot, "wine-drop-down-not-as-expected.png")
+        still = difference(combo_text_area(shot), before, 8) == 0
+        self.fail(f"{message}: it {'still shows what it showed before' if still else 'shows something else'} "
+                  f"({difference(combo_text_area(shot), expected, 8)} pixels differ)")
+
     def assert_found_c11(self, app, c11, how):
         """The drop-down shows C 11, firebrick (as `c11`, its text as the
         program draws it), and a ring marks its swatch: what a find ends in."""
@@ -147,13 +158,13 @@ class WineUseTests(unittest.TestCase):
                             "Down did not move the highlight")
             run("xdotool", "key", "Return")
             self.assertTrue(wait_for(lambda: not app.list_is_open(), timeout=5), "the list did not close")
-            time.sleep(0.5)
-            self.assertEqual(difference(self.shown_text(app), c11, 8), 0, "the keys did not pick C 11")
+            # Wine repaints the box when it gets to it: wait for the picture,
+            # not a fixed time, and say which it is if it never comes
+            self.assert_shows(app, c11, c10, "the keys did not pick C 11")
 
             # and with the list closed, straight from the drop-down
             run("xdotool", "key", "Up")
-            time.sleep(0.5)
-            self.assertEqual(difference(self.shown_text(app), c10, 8), 0, "Up did not go back to C 10")
+            self.assert_shows(app, c10, c11, "Up did not go back to C 10")
             self.assertEqual(app.close(), 0)
 
     def test_a_pasted_colour_selects_its_nearest_entry(self):

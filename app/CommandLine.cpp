@@ -8,6 +8,7 @@
 
 #include "BuildInfo.h"
 
+#include <cstdio>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -219,6 +220,22 @@ juce::String rowOf (const ColourCatalogue::Swatch& swatch)  { return juce::Strin
 
 double rounded (double deltaE)    { return std::round (deltaE * 100.0) / 100.0; }
 
+// A distance as the text answers give it: two decimals
+std::string twoPlaces (double deltaE)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.2f", rounded (deltaE));
+    return text;
+}
+
+// 0xAARRGGBB, as CopyFormats::asHex, without a String on the way
+std::string hex (juce::Colour colour)
+{
+    char text[12];
+    std::snprintf (text, sizeof (text), "0x%08x", (unsigned int) colour.getARGB());
+    return text;
+}
+
 // The colour as given, on one line and printable
 juce::String shown (const juce::String& input)
 {
@@ -243,8 +260,8 @@ juce::var withMatch (juce::DynamicObject::Ptr object, const NearestColour::Match
 
     juce::Array<juce::var> sameColour;
 
-    for (size_t i = 1; i < match.swatches.size(); ++i)
-        sameColour.add (code (*match.swatches[i]));
+    for (size_t i = 1; i < match.swatches().size(); ++i)
+        sameColour.add (code (*match.swatches()[i]));
 
     object->setProperty ("sameColour", sameColour);
     object->setProperty ("deltaE", rounded (match.deltaE));
@@ -269,16 +286,19 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
 
     if (format == Format::text)
     {
-        juce::StringArray fields { shown (input), CopyFormats::asHex (colour) };
+        // Built as bytes: a line a colour, thousands of lines a second
+        auto text = shown (input).toStdString() + "\t" + hex (colour);
 
         for (const auto& match : matches)
-            fields.addArray ({ code (match.first()), CopyFormats::asHex (match.first().colour), juce::String (rounded (match.deltaE), 2) });
+            text += "\tjuce::Colours::" + match.first().name.toStdString() + "\t" + hex (match.first().colour)
+                      + "\t" + twoPlaces (match.deltaE);
 
         // Last, so that the fields before it stand where they always do
         for (const auto& match : opaqueMatches)
-            fields.add (alphaNote (colour) + " " + code (match.first()) + " (" + juce::String (rounded (match.deltaE), 2) + ")");
+            text += "\t" + alphaNote (colour).toStdString() + " " + code (match.first()).toStdString()
+                      + " (" + twoPlaces (match.deltaE) + ")";
 
-        return line (fields);
+        return text + "\n";
     }
 
     // The nearest's fields at the top, the runners-up in a list
@@ -399,9 +419,15 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
                 result = someLinesNotColours;
             }
 
-            // A full disk or a closed pipe ends the run here, not after
-            // reading all the rest of the input for nobody
-            if (! out.flush())
+            // Answers go out together while more input is waiting, and at
+            // once when none is, so that a program at the other end of a pipe
+            // gets each answer before it asks the next. A full disk or a
+            // closed pipe ends the run here, not after reading all the rest
+            // of the input for nobody.
+            if (in.rdbuf()->in_avail() <= 0)
+                out.flush();
+
+            if (! out)
                 return outputError;
         }
     }

@@ -17,6 +17,10 @@ extern "C" JUCE_MAIN_FUNCTION
     if (CommandLine::wanted (arguments))
     {
         Platform::useParentConsole();
+
+        // Buffered standard streams: the answers go out in blocks (the
+        // command line flushes when no input is waiting)
+        std::ios::sync_with_stdio (false);
         return CommandLine::run (arguments, std::cin, std::cout, std::cerr);
     }
 

@@ -27,7 +27,7 @@ namespace
     {
         juce::StringArray names;
 
-        for (const auto* swatch : match.swatches)
+        for (const auto* swatch : match.swatches())
             names.add (swatch->name);
 
         const auto& first = match.first();

@@ -3,6 +3,9 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace NearestColour
@@ -52,36 +55,156 @@ private:
 };
 
 // One colour of the catalogue, every entry that has it, and its CIELAB
-// value, worked out once
+// value and chroma, worked out once
 struct Candidate
 {
     juce::Colour colour;
     Lab lab;
+    double chroma = 0;      // C*ab
     std::vector<const ColourCatalogue::Swatch*> swatches;
 };
 
-const std::vector<Candidate>& candidates()
+struct Candidates
 {
-    static const std::vector<Candidate> all = []
+    std::vector<Candidate> all;         // in the catalogue's order
+    std::vector<size_t> opaqueByL;      // the opaque ones, by lightness
+};
+
+const Candidates& candidates()
+{
+    static const Candidates result = []
     {
-        std::vector<Candidate> result;
+        Candidates c;
 
         for (const auto& swatch : ColourCatalogue::getSwatches())
         {
-            auto same = std::find_if (result.begin(), result.end(),
-                                      [&] (const Candidate& c) { return c.colour == swatch.colour; });
+            auto same = std::find_if (c.all.begin(), c.all.end(),
+                                      [&] (const Candidate& other) { return other.colour == swatch.colour; });
 
-            if (same != result.end())
+            if (same != c.all.end())
+            {
                 same->swatches.push_back (&swatch);
-            else
-                result.push_back ({ swatch.colour, toLab (swatch.colour), { &swatch } });
+                continue;
+            }
+
+            const auto lab = toLab (swatch.colour);
+            c.all.push_back ({ swatch.colour, lab, std::hypot (lab.a, lab.b), { &swatch } });
+
+            if (swatch.colour.getAlpha() != 0)
+                c.opaqueByL.push_back (c.all.size() - 1);
         }
 
-        return result;
+        std::sort (c.opaqueByL.begin(), c.opaqueByL.end(),
+                   [&] (size_t x, size_t y) { return c.all[x].lab.L < c.all[y].lab.L; });
+        return c;
     }();
 
-    return all;
+    return result;
 }
+
+//==============================================================================
+// A lower bound of CIEDE2000 for a pair, from the terms of the formula that
+// cost no trigonometry, so that most candidates need no exact distance.
+// G, a', C', SL and SC are the formula's own; with x = dC'/SC, y = dH'/SH:
+//   dE00^2 = (dL/SL)^2 + x^2 + y^2 + RT x y
+//   dH'^2 = d'^2 - dC'^2, where d' is the distance in the a'b' plane
+//   SH = 1 + 0.015 C' T <= 1 + 0.015 C' largestT
+//   |RT| <= 2 sin (60 deg) sqrt (C'^7 / (C'^7 + 25^7))
+// and x^2 + y^2 - |RT| x y, for y at least its bound, is least at
+// y = max (bound, |RT| x / 2).
+double lowerBound (const Lab& x, double chromaX, const Candidate& y)
+{
+    constexpr double pow25To7 = 6103515625.0;
+    const auto power7 = [] (double v) { const auto v2 = v * v; return v2 * v2 * v2 * v; };
+
+    const auto meanL = (x.L + y.lab.L) / 2.0 - 50.0;
+    const auto sl = 1.0 + 0.015 * meanL * meanL / std::sqrt (20.0 + meanL * meanL);
+
+    const auto meanC7 = power7 ((chromaX + y.chroma) / 2.0);
+    const auto g = 0.5 * (1.0 - std::sqrt (meanC7 / (meanC7 + pow25To7)));
+    const auto aX = x.a * (1.0 + g), aY = y.lab.a * (1.0 + g);
+    const auto primeCX = std::sqrt (aX * aX + x.b * x.b), primeCY = std::sqrt (aY * aY + y.lab.b * y.lab.b);
+    const auto meanPrimeC = (primeCX + primeCY) / 2.0;
+    const auto meanPrimeC7 = power7 (meanPrimeC);
+
+    const auto sc = 1.0 + 0.045 * meanPrimeC;
+    const auto largestSH = 1.0 + 0.015 * meanPrimeC * largestT;
+    const auto largestRT = 2.0 * 0.8660254037844387 * std::sqrt (meanPrimeC7 / (meanPrimeC7 + pow25To7));
+
+    const auto dC = primeCX - primeCY;
+    const auto dPrime2 = (aX - aY) * (aX - aY) + (x.b - y.lab.b) * (x.b - y.lab.b);
+    const auto chromaTerm = std::abs (dC) / sc;
+    const auto hueTerm = std::max (std::sqrt (std::max (0.0, dPrime2 - dC * dC)) / largestSH,
+                                   largestRT * chromaTerm / 2.0);
+
+    const auto dL = (x.L - y.lab.L) / sl;
+    const auto rest = chromaTerm * chromaTerm + hueTerm * hueTerm - largestRT * chromaTerm * hueTerm;
+    return std::sqrt (dL * dL + std::max (0.0, rest));
+}
+
+} // namespace
+
+// T, the hue weighting of CIEDE2000, is at most 1.5725 (near h = 68 deg);
+// a little more, for rounding. A test checks it over every hue.
+const double largestT = 1.5735;
+
+namespace
+{
+
+// The first term of the bound alone: cheaper, and often enough
+double lightnessBound (const Lab& x, const Lab& y)
+{
+    const auto meanL = (x.L + y.L) / 2.0 - 50.0;
+    return std::abs (x.L - y.L) / (1.0 + 0.015 * meanL * meanL / std::sqrt (20.0 + meanL * meanL));
+}
+
+// SL at its largest, where the pair's mean lightness is 0 or 100: every
+// pair's distance is at least its lightness difference over this
+const double largestSL = 1.0 + 0.015 * 2500.0 / std::sqrt (2520.0) + 1.0e-6;
+
+// Where a bound only just reaches the last answer kept, the exact distance
+// is worked out anyway: rounding must never drop an answer
+constexpr double boundMargin = 1.0e-9;
+
+// The `count` nearest kept so far: sorted by distance, then by catalogue
+// order, as a stable sort of all of them would order them
+class Nearest
+{
+public:
+    explicit Nearest (size_t countToKeep) : count (countToKeep)    { kept.reserve (count + 1); }
+
+    double worstKept() const
+    {
+        return kept.size() < count ? std::numeric_limits<double>::infinity() : kept.back().first;
+    }
+
+    void offer (double distance, size_t index)
+    {
+        if (kept.size() == count && ! (std::make_pair (distance, index) < kept.back()))
+            return;
+
+        kept.insert (std::upper_bound (kept.begin(), kept.end(), std::make_pair (distance, index)),
+                     std::make_pair (distance, index));
+
+        if (kept.size() > count)
+            kept.pop_back();
+    }
+
+    std::vector<Match> matches (const Candidates& c) const
+    {
+        std::vector<Match> result;
+        result.reserve (kept.size());
+
+        for (const auto& [distance, index] : kept)
+            result.push_back ({ &c.all[index].swatches, distance });
+
+        return result;
+    }
+
+private:
+    size_t count;
+    std::vector<std::pair<double, size_t>> kept;
+};
 
 } // namespace
 
@@ -96,28 +219,93 @@ double deltaE (const Lab& first, const Lab& second)
     return cmsCIE2000DeltaE (&a, &b, 1.0, 1.0, 1.0);
 }
 
-std::vector<Match> find (juce::Colour colour, int count)
+std::vector<Match> findExhaustively (juce::Colour colour, int count)
 {
+    const auto& c = candidates();
     const auto lab = toLab (colour);
     const auto transparent = colour.getAlpha() == 0;
-    std::vector<Match> matches;
+    Nearest nearest ((size_t) std::max (0, count));
 
-    for (const auto& candidate : candidates())
+    for (size_t i = 0; i < c.all.size(); ++i)
     {
         // Transparent entries answer only a transparent colour; in between,
         // alpha is shown but not matched
-        if ((candidate.colour.getAlpha() == 0) != transparent)
-            continue;
-
-        matches.push_back ({ candidate.swatches, deltaE (lab, candidate.lab) });
+        if ((c.all[i].colour.getAlpha() == 0) == transparent)
+            nearest.offer (deltaE (lab, c.all[i].lab), i);
     }
 
-    // Stable: where two colours are equally far, the first in the catalogue leads
-    std::stable_sort (matches.begin(), matches.end(),
-                      [] (const Match& a, const Match& b) { return a.deltaE < b.deltaE; });
+    return nearest.matches (c);
+}
 
-    matches.resize (std::min (matches.size(), (size_t) std::max (0, count)));
-    return matches;
+std::vector<Match> find (juce::Colour colour, int count)
+{
+    // A few of the nearest among the opaque colours: most of them are ruled
+    // out by a bound without working out their distance. Otherwise, all.
+    if (colour.getAlpha() == 0 || count <= 0 || count > 8)
+        return findExhaustively (colour, count);
+
+    const auto& c = candidates();
+    const auto lab = toLab (colour);
+    const auto chroma = std::hypot (lab.a, lab.b);
+    Nearest nearest ((size_t) count);
+
+    // A first guess: the nearest in plain CIELAB distance, which is cheap and
+    // seldom far off, so that the bound rules out most of the rest at once
+    std::array<bool, ColourCatalogue::numEntries> done {};
+    std::array<double, ColourCatalogue::numEntries> plainDistance;
+
+    for (size_t i = 0; i < c.all.size(); ++i)
+    {
+        const auto& other = c.all[i].lab;
+        plainDistance[i] = c.all[i].colour.getAlpha() == 0
+                             ? std::numeric_limits<double>::infinity()
+                             : (lab.L - other.L) * (lab.L - other.L) + (lab.a - other.a) * (lab.a - other.a)
+                                 + (lab.b - other.b) * (lab.b - other.b);
+    }
+
+    for (int n = 0; n < count; ++n)
+    {
+        size_t best = 0;
+
+        for (size_t i = 1; i < c.all.size(); ++i)
+            if (plainDistance[i] < plainDistance[best])
+                best = i;
+
+        if (std::isinf (plainDistance[best]))
+            break;
+
+        nearest.offer (deltaE (lab, c.all[best].lab), best);
+        done[best] = true;
+        plainDistance[best] = std::numeric_limits<double>::infinity();
+    }
+
+    // Outwards from the colour's lightness, nearer lightness first, until
+    // the lightness difference alone puts the rest out of reach
+    const auto& byL = c.opaqueByL;
+    auto above = (size_t) (std::lower_bound (byL.begin(), byL.end(), lab.L,
+                                             [&] (size_t i, double L) { return c.all[i].lab.L < L; }) - byL.begin());
+    auto below = above;     // the next below is below - 1
+
+    for (;;)
+    {
+        const auto reach = (nearest.worstKept() + boundMargin) * largestSL;
+        const auto upOk = above < byL.size() && c.all[byL[above]].lab.L - lab.L <= reach;
+        const auto downOk = below > 0 && lab.L - c.all[byL[below - 1]].lab.L <= reach;
+
+        if (! upOk && ! downOk)
+            break;
+
+        const auto takeUp = upOk && (! downOk || c.all[byL[above]].lab.L - lab.L <= lab.L - c.all[byL[below - 1]].lab.L);
+        const auto index = takeUp ? byL[above++] : byL[--below];
+
+        const auto limit = nearest.worstKept() + boundMargin;
+
+        if (! done[index] && lightnessBound (lab, c.all[index].lab) <= limit
+             && lowerBound (lab, chroma, c.all[index]) <= limit)
+            nearest.offer (deltaE (lab, c.all[index].lab), index);
+    }
+
+    return nearest.matches (c);
 }
 
 } // namespace NearestColour

@@ -27,13 +27,23 @@ namespace NearestColour
     // catalogue order, and how far that colour is from the one asked about
     struct Match
     {
-        std::vector<const ColourCatalogue::Swatch*> swatches;
+        const std::vector<const ColourCatalogue::Swatch*>* group = nullptr;
         double deltaE = 0;
 
-        const ColourCatalogue::Swatch& first() const    { return *swatches.front(); }
+        const std::vector<const ColourCatalogue::Swatch*>& swatches() const  { return *group; }
+        const ColourCatalogue::Swatch& first() const                          { return *group->front(); }
     };
 
-    // Up to `count` answers, nearest first, each a different colour. The
+    // Up to `count` answers, nearest first (where two are equally far, the
+    // first in the catalogue leads), each a different colour. The
     // catalogue's own values are worked out at the first call.
     std::vector<Match> find (juce::Colour colour, int count = 3);
+
+    // The largest value of CIEDE2000's hue weighting T, with a margin: the
+    // bound that spares most distances rests on it
+    extern const double largestT;
+
+    // The same answers, from the distance to every colour of the catalogue:
+    // what find() must always agree with
+    std::vector<Match> findExhaustively (juce::Colour colour, int count = 3);
 }

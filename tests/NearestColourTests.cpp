@@ -80,7 +80,7 @@ namespace
     std::string names (const NearestColour::Match& match)
     {
         std::string result;
-        for (const auto* swatch : match.swatches)
+        for (const auto* swatch : match.swatches())
             result += (result.empty() ? "" : " ") + swatch->name.toStdString();
         return result;
     }
@@ -192,4 +192,70 @@ TEST (NearestColour, NearestIsByEyeAndAlphaOnlyTellsTransparentFromNot)
     // only two transparent entries to answer with
     EXPECT_EQ (NearestColour::find (juce::Colour (0x00808080), 3).size(), 2u);
     EXPECT_TRUE (NearestColour::find (juce::Colours::red, 0).empty());
+}
+
+// The fast search rules most colours out by a bound on CIEDE2000 instead of
+// working the distance out: it must give exactly what working out every
+// distance gives (names, order and distance, ties in catalogue order), over
+// every 8th level of each channel, every catalogue colour and a fixed-seed
+// set of random colours, for each count it serves.
+TEST (NearestColour, TheFastSearchGivesWhatEveryDistanceGives)
+{
+    std::vector<juce::uint32> colours;
+
+    for (juce::uint32 r = 0; r < 256; r += 8)
+        for (juce::uint32 g = 0; g < 256; g += 8)
+            for (juce::uint32 b = 0; b < 256; b += 8)
+                colours.push_back (0xff000000u | (r << 16) | (g << 8) | b);
+
+    for (const auto& swatch : ColourCatalogue::getSwatches())
+        colours.push_back (swatch.colour.getARGB() | 0xff000000u);
+
+    juce::Random random (20261216);
+
+    for (int i = 0; i < 100000; ++i)
+        colours.push_back ((juce::uint32) random.nextInt() | 0xff000000u);
+
+    size_t differences = 0;
+
+    for (const auto argb : colours)
+    {
+        const auto all = NearestColour::findExhaustively (juce::Colour (argb), 8);
+
+        for (const auto count : { 1, 3, 8 })
+        {
+            const auto fast = NearestColour::find (juce::Colour (argb), count);
+            auto same = fast.size() == (size_t) count;
+
+            for (size_t i = 0; same && i < fast.size(); ++i)
+                same = fast[i].group == all[i].group && fast[i].deltaE == all[i].deltaE;
+
+            if (! same && ++differences <= 5)
+                ADD_FAILURE() << std::hex << argb << std::dec << ", count " << count << ": the fast search differs";
+        }
+    }
+
+    EXPECT_EQ (differences, 0u);
+}
+
+// The bound rests on the largest value of T, CIEDE2000's hue weighting, over
+// every hue: sampled finely, with what T can change between two samples
+// (its slope is at most 0.17 + 0.48 + 0.96 + 0.80 per radian) added
+TEST (NearestColour, TheLargestHueWeightingHoldsForEveryHue)
+{
+    const auto radians = [] (double degrees) { return degrees * juce::MathConstants<double>::pi / 180.0; };
+    const auto t = [&] (double h)
+    {
+        return 1.0 - 0.17 * std::cos (radians (h - 30.0)) + 0.24 * std::cos (radians (2.0 * h))
+                 + 0.32 * std::cos (radians (3.0 * h + 6.0)) - 0.20 * std::cos (radians (4.0 * h - 63.0));
+    };
+
+    constexpr double step = 0.001;
+    double largest = 0.0;
+
+    for (double h = 0.0; h < 360.0; h += step)
+        largest = std::max (largest, t (h));
+
+    EXPECT_LE (largest + 2.41 * radians (step), NearestColour::largestT);
+    EXPECT_GT (largest, NearestColour::largestT - 0.01) << "the bound would be looser than it need be";
 }

@@ -9,6 +9,7 @@
 #include "BuildInfo.h"
 
 #include <cstdio>
+#include <map>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -242,13 +243,26 @@ juce::String shown (const juce::String& input)
     return SafeText::excerpt (input, ColourText::maxLength);
 }
 
+// A JSON field's name: an Identifier is made once for each (making one
+// looks its text up in JUCE's string pool, under a lock)
+const juce::Identifier& field (const char* name)
+{
+    static std::map<std::string, juce::Identifier> made;
+    auto found = made.find (name);
+
+    if (found == made.end())
+        found = made.emplace (name, juce::Identifier (name)).first;
+
+    return found->second;
+}
+
 // Where a swatch sits and what it is
 void addSwatch (juce::DynamicObject& object, const ColourCatalogue::Swatch& swatch)
 {
-    object.setProperty ("row", rowOf (swatch));
-    object.setProperty ("column", swatch.column);
-    object.setProperty ("name", code (swatch));
-    object.setProperty ("value", CopyFormats::asHex (swatch.colour));
+    object.setProperty (field ("row"), rowOf (swatch));
+    object.setProperty (field ("column"), swatch.column);
+    object.setProperty (field ("name"), code (swatch));
+    object.setProperty (field ("value"), CopyFormats::asHex (swatch.colour));
 }
 
 // One of the nearest, into `object`: its first entry, the others of the same
@@ -263,9 +277,9 @@ juce::var withMatch (juce::DynamicObject::Ptr object, const NearestColour::Match
     for (size_t i = 1; i < match.swatches().size(); ++i)
         sameColour.add (code (*match.swatches()[i]));
 
-    object->setProperty ("sameColour", sameColour);
-    object->setProperty ("deltaE", rounded (match.deltaE));
-    object->setProperty ("exact", first.colour.getARGB() == colour.getARGB());
+    object->setProperty (field ("sameColour"), sameColour);
+    object->setProperty (field ("deltaE"), rounded (match.deltaE));
+    object->setProperty (field ("exact"), first.colour.getARGB() == colour.getARGB());
     return object.get();
 }
 
@@ -303,9 +317,9 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
 
     // The nearest's fields at the top, the runners-up in a list
     juce::DynamicObject::Ptr result (new juce::DynamicObject());
-    result->setProperty ("input", shown (input));
-    result->setProperty ("colour", CopyFormats::asHex (colour));
-    result->setProperty ("css", CopyFormats::asWeb (colour));
+    result->setProperty (field ("input"), shown (input));
+    result->setProperty (field ("colour"), CopyFormats::asHex (colour));
+    result->setProperty (field ("css"), CopyFormats::asWeb (colour));
     withMatch (result, matches.front(), colour);
 
     juce::Array<juce::var> runnersUp;
@@ -313,14 +327,14 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
     for (size_t i = 1; i < matches.size(); ++i)
         runnersUp.add (withMatch (new juce::DynamicObject(), matches[i], colour));
 
-    result->setProperty ("runnersUp", runnersUp);
+    result->setProperty (field ("runnersUp"), runnersUp);
 
     for (const auto& match : opaqueMatches)
     {
-        result->setProperty ("note", "alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb");
+        result->setProperty (field ("note"), "alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb");
         juce::DynamicObject::Ptr nearestOpaque (new juce::DynamicObject());
-        nearestOpaque->setProperty ("colour", CopyFormats::asHex (opaque));
-        result->setProperty ("opaque", withMatch (nearestOpaque, match, opaque));
+        nearestOpaque->setProperty (field ("colour"), CopyFormats::asHex (opaque));
+        result->setProperty (field ("opaque"), withMatch (nearestOpaque, match, opaque));
     }
 
     return line (result.get());
@@ -332,8 +346,8 @@ std::string notAColour (const juce::String& input, Format format)
         return line (juce::StringArray { shown (input), "not a colour" });
 
     juce::DynamicObject::Ptr result (new juce::DynamicObject());
-    result->setProperty ("input", shown (input));
-    result->setProperty ("error", "not a colour");
+    result->setProperty (field ("input"), shown (input));
+    result->setProperty (field ("error"), "not a colour");
     return line (result.get());
 }
 

@@ -229,14 +229,6 @@ std::string twoPlaces (double deltaE)
     return text;
 }
 
-// 0xAARRGGBB, as CopyFormats::asHex, without a String on the way
-std::string hex (juce::Colour colour)
-{
-    char text[12];
-    std::snprintf (text, sizeof (text), "0x%08x", (unsigned int) colour.getARGB());
-    return text;
-}
-
 // The colour as given, on one line and printable
 juce::String shown (const juce::String& input)
 {
@@ -283,13 +275,8 @@ juce::var withMatch (juce::DynamicObject::Ptr object, const NearestColour::Match
     return object.get();
 }
 
-// The alpha trap said aloud: what JUCE makes of it, and the nearest to the
-// opaque colour that was almost certainly meant
-juce::String alphaNote (juce::Colour colour)
-{
-    return "alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb; opaque " + CopyFormats::asHex (colour.withAlpha ((juce::uint8) 0xff))
-             + " is nearest to";
-}
+// The alpha trap said aloud, in text and JSON alike
+const char* const alphaNote = "alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb";
 
 std::string answer (const juce::String& input, const ColourText::Reading& reading, int count, Format format)
 {
@@ -301,16 +288,17 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
     if (format == Format::text)
     {
         // Built as bytes: a line a colour, thousands of lines a second
-        auto text = shown (input).toStdString() + "\t" + hex (colour);
+        auto text = shown (input).toStdString() + "\t" + CopyFormats::asHexBytes (colour);
 
         for (const auto& match : matches)
-            text += "\tjuce::Colours::" + match.first().name.toStdString() + "\t" + hex (match.first().colour)
+            text += "\t" + code (match.first()).toStdString() + "\t" + CopyFormats::asHexBytes (match.first().colour)
                       + "\t" + twoPlaces (match.deltaE);
 
-        // Last, so that the fields before it stand where they always do
+        // Last, so that the fields before it stand where they always do; with
+        // the nearest to the opaque colour that was almost certainly meant
         for (const auto& match : opaqueMatches)
-            text += "\t" + alphaNote (colour).toStdString() + " " + code (match.first()).toStdString()
-                      + " (" + twoPlaces (match.deltaE) + ")";
+            text += "\t" + std::string (alphaNote) + "; opaque " + CopyFormats::asHexBytes (opaque) + " is nearest to "
+                      + code (match.first()).toStdString() + " (" + twoPlaces (match.deltaE) + ")";
 
         return text + "\n";
     }
@@ -331,7 +319,7 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
 
     for (const auto& match : opaqueMatches)
     {
-        result->setProperty (field ("note"), "alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb");
+        result->setProperty (field ("note"), alphaNote);
         juce::DynamicObject::Ptr nearestOpaque (new juce::DynamicObject());
         nearestOpaque->setProperty (field ("colour"), CopyFormats::asHex (opaque));
         result->setProperty (field ("opaque"), withMatch (nearestOpaque, match, opaque));

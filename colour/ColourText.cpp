@@ -70,33 +70,25 @@ std::optional<std::string> significantPart (const juce::String& text)
     return std::string (trimmed (result));
 }
 
-// The value of one to `maxDigits` digits in `base` (10 or 16), nothing else
-std::optional<juce::uint64> digitsValue (View digits, int base, size_t maxDigits)
+// The value of one to eight hex digits, nothing else
+std::optional<juce::uint32> hexValue (View digits)
 {
-    if (digits.empty() || digits.size() > maxDigits)
+    if (digits.empty() || digits.size() > 8)
         return std::nullopt;
 
-    juce::uint64 value = 0;
+    juce::uint32 value = 0;
 
     for (auto c : digits)
     {
         const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c);
 
-        if (digit < 0 || digit >= base)
+        if (digit < 0)
             return std::nullopt;
 
-        value = value * (juce::uint64) base + (juce::uint64) digit;
+        value = (value << 4) | (juce::uint32) digit;
     }
 
     return value;
-}
-
-std::optional<juce::uint32> hexValue (View digits)
-{
-    if (const auto value = digitsValue (digits, 16, 8))
-        return (juce::uint32) *value;
-
-    return std::nullopt;
 }
 
 juce::Colour fromRGBA (juce::uint32 r, juce::uint32 g, juce::uint32 b, juce::uint32 a)

@@ -1,5 +1,7 @@
 #include "colour/CopyFormats.h"
 
+#include <cstdio>
+
 juce::String CopyFormats::asCode (const ColourCatalogue::Swatch& swatch)
 {
     return "juce::Colours::" + swatch.name;
@@ -7,7 +9,14 @@ juce::String CopyFormats::asCode (const ColourCatalogue::Swatch& swatch)
 
 juce::String CopyFormats::asHex (juce::Colour colour)
 {
-    return "0x" + juce::String::toHexString ((juce::int64) colour.getARGB()).paddedLeft ('0', 8);
+    return asHexBytes (colour);
+}
+
+std::string CopyFormats::asHexBytes (juce::Colour colour)
+{
+    char text[12];
+    std::snprintf (text, sizeof (text), "0x%08x", (unsigned int) colour.getARGB());
+    return text;
 }
 
 juce::String CopyFormats::asWeb (juce::Colour colour)

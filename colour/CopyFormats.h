@@ -2,6 +2,8 @@
 
 #include "colour/ColourCatalogue.h"
 
+#include <string>
+
 // The ways a colour can be taken from the chart to the clipboard.
 namespace CopyFormats
 {
@@ -10,6 +12,9 @@ namespace CopyFormats
 
     // As JUCE's ARGB number: 0xff1e90ff
     juce::String asHex (juce::Colour colour);
+
+    // The same as plain bytes, for answers written by the thousand
+    std::string asHexBytes (juce::Colour colour);
 
     // As CSS writes it: #1e90ff, or #rrggbbaa where the colour is not opaque
     juce::String asWeb (juce::Colour colour);

@@ -103,6 +103,13 @@ const Candidates& candidates()
 }
 
 //==============================================================================
+// SL, CIEDE2000's weighting of a lightness difference, for a pair
+double lightnessWeight (double firstL, double secondL)
+{
+    const auto meanL = (firstL + secondL) / 2.0 - 50.0;
+    return 1.0 + 0.015 * meanL * meanL / std::sqrt (20.0 + meanL * meanL);
+}
+
 // A lower bound of CIEDE2000 for a pair, from the terms of the formula that
 // cost no trigonometry, so that most candidates need no exact distance.
 // G, a', C', SL and SC are the formula's own; with x = dC'/SC, y = dH'/SH:
@@ -117,8 +124,7 @@ double lowerBound (const Lab& x, double chromaX, const Candidate& y)
     constexpr double pow25To7 = 6103515625.0;
     const auto power7 = [] (double v) { const auto v2 = v * v; return v2 * v2 * v2 * v; };
 
-    const auto meanL = (x.L + y.lab.L) / 2.0 - 50.0;
-    const auto sl = 1.0 + 0.015 * meanL * meanL / std::sqrt (20.0 + meanL * meanL);
+    const auto sl = lightnessWeight (x.L, y.lab.L);
 
     const auto meanC7 = power7 ((chromaX + y.chroma) / 2.0);
     const auto g = 0.5 * (1.0 - std::sqrt (meanC7 / (meanC7 + pow25To7)));
@@ -142,25 +148,15 @@ double lowerBound (const Lab& x, double chromaX, const Candidate& y)
     return std::sqrt (dL * dL + std::max (0.0, rest));
 }
 
-} // namespace
-
-// T, the hue weighting of CIEDE2000, is at most 1.5725 (near h = 68 deg);
-// a little more, for rounding. A test checks it over every hue.
-const double largestT = 1.5735;
-
-namespace
-{
-
 // The first term of the bound alone: cheaper, and often enough
 double lightnessBound (const Lab& x, const Lab& y)
 {
-    const auto meanL = (x.L + y.L) / 2.0 - 50.0;
-    return std::abs (x.L - y.L) / (1.0 + 0.015 * meanL * meanL / std::sqrt (20.0 + meanL * meanL));
+    return std::abs (x.L - y.L) / lightnessWeight (x.L, y.L);
 }
 
 // SL at its largest, where the pair's mean lightness is 0 or 100: every
 // pair's distance is at least its lightness difference over this
-const double largestSL = 1.0 + 0.015 * 2500.0 / std::sqrt (2520.0) + 1.0e-6;
+const double largestSL = lightnessWeight (0.0, 0.0) + 1.0e-6;
 
 // Where a bound only just reaches the last answer kept, the exact distance
 // is worked out anyway: rounding must never drop an answer
@@ -288,7 +284,8 @@ std::vector<Match> find (juce::Colour colour, int count)
 
     for (;;)
     {
-        const auto reach = (nearest.worstKept() + boundMargin) * largestSL;
+        const auto limit = nearest.worstKept() + boundMargin;
+        const auto reach = limit * largestSL;
         const auto upOk = above < byL.size() && c.all[byL[above]].lab.L - lab.L <= reach;
         const auto downOk = below > 0 && lab.L - c.all[byL[below - 1]].lab.L <= reach;
 
@@ -297,8 +294,6 @@ std::vector<Match> find (juce::Colour colour, int count)
 
         const auto takeUp = upOk && (! downOk || c.all[byL[above]].lab.L - lab.L <= lab.L - c.all[byL[below - 1]].lab.L);
         const auto index = takeUp ? byL[above++] : byL[--below];
-
-        const auto limit = nearest.worstKept() + boundMargin;
 
         if (! done[index] && lightnessBound (lab, c.all[index].lab) <= limit
              && lowerBound (lab, chroma, c.all[index]) <= limit)

@@ -39,9 +39,10 @@ namespace NearestColour
     // catalogue's own values are worked out at the first call.
     std::vector<Match> find (juce::Colour colour, int count = 3);
 
-    // The largest value of CIEDE2000's hue weighting T, with a margin: the
-    // bound that spares most distances rests on it
-    extern const double largestT;
+    // The largest value of CIEDE2000's hue weighting T: 1.5725, near
+    // h = 68 deg, and a little more for rounding. The bound that spares most
+    // distances rests on it; a test checks it over every hue.
+    constexpr double largestT = 1.5735;
 
     // The same answers, from the distance to every colour of the catalogue:
     // what find() must always agree with

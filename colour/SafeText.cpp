@@ -60,7 +60,7 @@ juce::String fromBytes (const char* data, size_t size)
         std::string copy;
 
         for (size_t i = 0; i < size; ++i)
-            copy += data[i] != 0 ? std::string (1, data[i]) : std::string ("\xef\xbf\xbd");
+            copy.append (data[i] != 0 ? data + i : "\xef\xbf\xbd", data[i] != 0 ? 1 : 3);
 
         return fromBytes (copy.data(), copy.size());
     }

@@ -8,8 +8,8 @@
 
 #include "BuildInfo.h"
 
+#include <cmath>
 #include <cstdio>
-#include <map>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -221,12 +221,32 @@ juce::String rowOf (const ColourCatalogue::Swatch& swatch)  { return juce::Strin
 
 double rounded (double deltaE)    { return std::round (deltaE * 100.0) / 100.0; }
 
-// A distance as the text answers give it: two decimals
+// A distance as the text answers give it: two decimals, as "%.2f" prints
+// rounded(), without printf's cost on every line
 std::string twoPlaces (double deltaE)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.2f", rounded (deltaE));
+    const auto hundredths = std::llround (std::abs (deltaE) * 100.0);
+    auto text = std::to_string (hundredths / 100);
+    text += '.';
+    text += (char) ('0' + hundredths % 100 / 10);
+    text += (char) ('0' + hundredths % 10);
     return text;
+}
+
+// A swatch named as code, as bytes, made once for each swatch
+const std::string& codeBytes (const ColourCatalogue::Swatch& swatch)
+{
+    static const auto codes = []
+    {
+        std::vector<std::string> result;
+
+        for (const auto& s : ColourCatalogue::getSwatches())
+            result.push_back (CopyFormats::asCode (s).toStdString());
+
+        return result;
+    }();
+
+    return codes[(size_t) (&swatch - ColourCatalogue::getSwatches().data())];
 }
 
 // The colour as given, on one line and printable
@@ -235,26 +255,39 @@ juce::String shown (const juce::String& input)
     return SafeText::excerpt (input, ColourText::maxLength);
 }
 
-// A JSON field's name: an Identifier is made once for each (making one
-// looks its text up in JUCE's string pool, under a lock)
-const juce::Identifier& field (const char* name)
+// The JSON answers' field names, each an Identifier made once: making one
+// looks its text up in JUCE's string pool, under a lock
+struct Fields
 {
-    static std::map<std::string, juce::Identifier> made;
-    auto found = made.find (name);
+    const juce::Identifier input { "input" };
+    const juce::Identifier colour { "colour" };
+    const juce::Identifier css { "css" };
+    const juce::Identifier row { "row" };
+    const juce::Identifier column { "column" };
+    const juce::Identifier name { "name" };
+    const juce::Identifier value { "value" };
+    const juce::Identifier sameColour { "sameColour" };
+    const juce::Identifier deltaE { "deltaE" };
+    const juce::Identifier exact { "exact" };
+    const juce::Identifier runnersUp { "runnersUp" };
+    const juce::Identifier note { "note" };
+    const juce::Identifier opaque { "opaque" };
+    const juce::Identifier error { "error" };
+};
 
-    if (found == made.end())
-        found = made.emplace (name, juce::Identifier (name)).first;
-
-    return found->second;
+const Fields& fields()
+{
+    static const Fields made;
+    return made;
 }
 
 // Where a swatch sits and what it is
 void addSwatch (juce::DynamicObject& object, const ColourCatalogue::Swatch& swatch)
 {
-    object.setProperty (field ("row"), rowOf (swatch));
-    object.setProperty (field ("column"), swatch.column);
-    object.setProperty (field ("name"), code (swatch));
-    object.setProperty (field ("value"), CopyFormats::asHex (swatch.colour));
+    object.setProperty (fields().row, rowOf (swatch));
+    object.setProperty (fields().column, swatch.column);
+    object.setProperty (fields().name, code (swatch));
+    object.setProperty (fields().value, CopyFormats::asHex (swatch.colour));
 }
 
 // One of the nearest, into `object`: its first entry, the others of the same
@@ -269,9 +302,9 @@ juce::var withMatch (juce::DynamicObject::Ptr object, const NearestColour::Match
     for (size_t i = 1; i < match.swatches().size(); ++i)
         sameColour.add (code (*match.swatches()[i]));
 
-    object->setProperty (field ("sameColour"), sameColour);
-    object->setProperty (field ("deltaE"), rounded (match.deltaE));
-    object->setProperty (field ("exact"), first.colour.getARGB() == colour.getARGB());
+    object->setProperty (fields().sameColour, sameColour);
+    object->setProperty (fields().deltaE, rounded (match.deltaE));
+    object->setProperty (fields().exact, first.colour.getARGB() == colour.getARGB());
     return object.get();
 }
 
@@ -288,26 +321,36 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
     if (format == Format::text)
     {
         // Built as bytes: a line a colour, thousands of lines a second
-        auto text = shown (input).toStdString() + "\t" + CopyFormats::asHexBytes (colour);
+        std::string text;
+        text.reserve (80 * matches.size());
+        text += shown (input).toStdString();
+        text += '\t';
+        text += CopyFormats::asHexBytes (colour);
 
         for (const auto& match : matches)
-            text += "\t" + code (match.first()).toStdString() + "\t" + CopyFormats::asHexBytes (match.first().colour)
-                      + "\t" + twoPlaces (match.deltaE);
+        {
+            text += '\t';
+            text += codeBytes (match.first());
+            text += '\t';
+            text += CopyFormats::asHexBytes (match.first().colour);
+            text += '\t';
+            text += twoPlaces (match.deltaE);
+        }
 
         // Last, so that the fields before it stand where they always do; with
         // the nearest to the opaque colour that was almost certainly meant
         for (const auto& match : opaqueMatches)
             text += "\t" + std::string (alphaNote) + "; opaque " + CopyFormats::asHexBytes (opaque) + " is nearest to "
-                      + code (match.first()).toStdString() + " (" + twoPlaces (match.deltaE) + ")";
+                      + codeBytes (match.first()) + " (" + twoPlaces (match.deltaE) + ")";
 
         return text + "\n";
     }
 
     // The nearest's fields at the top, the runners-up in a list
     juce::DynamicObject::Ptr result (new juce::DynamicObject());
-    result->setProperty (field ("input"), shown (input));
-    result->setProperty (field ("colour"), CopyFormats::asHex (colour));
-    result->setProperty (field ("css"), CopyFormats::asWeb (colour));
+    result->setProperty (fields().input, shown (input));
+    result->setProperty (fields().colour, CopyFormats::asHex (colour));
+    result->setProperty (fields().css, CopyFormats::asWeb (colour));
     withMatch (result, matches.front(), colour);
 
     juce::Array<juce::var> runnersUp;
@@ -315,14 +358,14 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
     for (size_t i = 1; i < matches.size(); ++i)
         runnersUp.add (withMatch (new juce::DynamicObject(), matches[i], colour));
 
-    result->setProperty (field ("runnersUp"), runnersUp);
+    result->setProperty (fields().runnersUp, runnersUp);
 
     for (const auto& match : opaqueMatches)
     {
-        result->setProperty (field ("note"), alphaNote);
+        result->setProperty (fields().note, alphaNote);
         juce::DynamicObject::Ptr nearestOpaque (new juce::DynamicObject());
-        nearestOpaque->setProperty (field ("colour"), CopyFormats::asHex (opaque));
-        result->setProperty (field ("opaque"), withMatch (nearestOpaque, match, opaque));
+        nearestOpaque->setProperty (fields().colour, CopyFormats::asHex (opaque));
+        result->setProperty (fields().opaque, withMatch (nearestOpaque, match, opaque));
     }
 
     return line (result.get());
@@ -334,8 +377,8 @@ std::string notAColour (const juce::String& input, Format format)
         return line (juce::StringArray { shown (input), "not a colour" });
 
     juce::DynamicObject::Ptr result (new juce::DynamicObject());
-    result->setProperty (field ("input"), shown (input));
-    result->setProperty (field ("error"), "not a colour");
+    result->setProperty (fields().input, shown (input));
+    result->setProperty (fields().error, "not a colour");
     return line (result.get());
 }
 

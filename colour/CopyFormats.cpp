@@ -1,6 +1,5 @@
 #include "colour/CopyFormats.h"
 
-#include <cstdio>
 
 juce::String CopyFormats::asCode (const ColourCatalogue::Swatch& swatch)
 {
@@ -14,8 +13,14 @@ juce::String CopyFormats::asHex (juce::Colour colour)
 
 std::string CopyFormats::asHexBytes (juce::Colour colour)
 {
-    char text[12];
-    std::snprintf (text, sizeof (text), "0x%08x", (unsigned int) colour.getARGB());
+    // By hand rather than by printf: the command line writes two a line
+    constexpr const char* digits = "0123456789abcdef";
+    const auto argb = colour.getARGB();
+    std::string text ("0x00000000");
+
+    for (size_t i = 0; i < 8; ++i)
+        text[2 + i] = digits[(argb >> (28 - 4 * i)) & 0xf];
+
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <tuple>
 
 namespace NearestColour
 {
@@ -68,6 +69,11 @@ struct Candidates
 {
     std::vector<Candidate> all;         // in the catalogue's order
     std::vector<size_t> opaqueByL;      // the opaque ones, by lightness
+
+    // The opaque ones' L, a and b side by side, in catalogue order, for the
+    // first guess's loop over them all
+    std::vector<size_t> opaque;
+    std::vector<double> opaqueL, opaqueA, opaqueB;
 };
 
 const Candidates& candidates()
@@ -91,7 +97,13 @@ const Candidates& candidates()
             c.all.push_back ({ swatch.colour, lab, std::hypot (lab.a, lab.b), { &swatch } });
 
             if (swatch.colour.getAlpha() != 0)
+            {
                 c.opaqueByL.push_back (c.all.size() - 1);
+                c.opaque.push_back (c.all.size() - 1);
+                c.opaqueL.push_back (lab.L);
+                c.opaqueA.push_back (lab.a);
+                c.opaqueB.push_back (lab.b);
+            }
         }
 
         std::sort (c.opaqueByL.begin(), c.opaqueByL.end(),
@@ -220,17 +232,30 @@ std::vector<Match> findExhaustively (juce::Colour colour, int count)
     const auto& c = candidates();
     const auto lab = toLab (colour);
     const auto transparent = colour.getAlpha() == 0;
-    Nearest nearest ((size_t) std::max (0, count));
+
+    // Every distance, then the `count` least of them in the order that
+    // Nearest keeps: by distance, then by catalogue order
+    std::vector<std::pair<double, size_t>> all;
+    all.reserve (c.all.size());
 
     for (size_t i = 0; i < c.all.size(); ++i)
     {
         // Transparent entries answer only a transparent colour; in between,
         // alpha is shown but not matched
         if ((c.all[i].colour.getAlpha() == 0) == transparent)
-            nearest.offer (deltaE (lab, c.all[i].lab), i);
+            all.emplace_back (deltaE (lab, c.all[i].lab), i);
     }
 
-    return nearest.matches (c);
+    const auto numWanted = std::min (all.size(), (size_t) std::max (0, count));
+    std::partial_sort (all.begin(), all.begin() + (std::ptrdiff_t) numWanted, all.end());
+
+    std::vector<Match> result;
+    result.reserve (numWanted);
+
+    for (size_t i = 0; i < numWanted; ++i)
+        result.push_back ({ &c.all[all[i].second].swatches, all[i].first });
+
+    return result;
 }
 
 std::vector<Match> find (juce::Colour colour, int count)
@@ -249,56 +274,65 @@ std::vector<Match> find (juce::Colour colour, int count)
     // seldom far off, so that the bound rules out most of the rest at once
     std::array<bool, ColourCatalogue::numEntries> done {};
     std::array<double, ColourCatalogue::numEntries> plainDistance;
+    const auto numOpaque = c.opaque.size();
 
-    for (size_t i = 0; i < c.all.size(); ++i)
+    for (size_t i = 0; i < numOpaque; ++i)
     {
-        const auto& other = c.all[i].lab;
-        plainDistance[i] = c.all[i].colour.getAlpha() == 0
-                             ? std::numeric_limits<double>::infinity()
-                             : (lab.L - other.L) * (lab.L - other.L) + (lab.a - other.a) * (lab.a - other.a)
-                                 + (lab.b - other.b) * (lab.b - other.b);
+        const auto dL = lab.L - c.opaqueL[i], da = lab.a - c.opaqueA[i], db = lab.b - c.opaqueB[i];
+        plainDistance[i] = dL * dL + da * da + db * db;
     }
 
     for (int n = 0; n < count; ++n)
     {
         size_t best = 0;
 
-        for (size_t i = 1; i < c.all.size(); ++i)
+        for (size_t i = 1; i < numOpaque; ++i)
             if (plainDistance[i] < plainDistance[best])
                 best = i;
 
-        if (std::isinf (plainDistance[best]))
-            break;
-
-        nearest.offer (deltaE (lab, c.all[best].lab), best);
-        done[best] = true;
+        const auto index = c.opaque[best];
+        nearest.offer (deltaE (lab, c.all[index].lab), index);
+        done[index] = true;
         plainDistance[best] = std::numeric_limits<double>::infinity();
     }
 
-    // Outwards from the colour's lightness, nearer lightness first, until
-    // the lightness difference alone puts the rest out of reach
+    // Every other colour near enough in lightness to beat the guesses, kept
+    // where its bound does too; then the distances, lowest bound first, until
+    // the next bound is beyond the answers kept
+    const auto limit = nearest.worstKept() + boundMargin;
+    const auto reach = limit * largestSL;
     const auto& byL = c.opaqueByL;
-    auto above = (size_t) (std::lower_bound (byL.begin(), byL.end(), lab.L,
-                                             [&] (size_t i, double L) { return c.all[i].lab.L < L; }) - byL.begin());
-    auto below = above;     // the next below is below - 1
+    const auto lightnessOf = [&] (size_t i) { return c.all[i].lab.L; };
+    auto i = (size_t) (std::lower_bound (byL.begin(), byL.end(), lab.L - reach,
+                                         [&] (size_t k, double L) { return lightnessOf (k) < L; }) - byL.begin());
 
-    for (;;)
+    struct InReach
     {
-        const auto limit = nearest.worstKept() + boundMargin;
-        const auto reach = limit * largestSL;
-        const auto upOk = above < byL.size() && c.all[byL[above]].lab.L - lab.L <= reach;
-        const auto downOk = below > 0 && lab.L - c.all[byL[below - 1]].lab.L <= reach;
+        double bound;
+        size_t index;
+        bool operator< (const InReach& other) const  { return std::tie (bound, index) < std::tie (other.bound, other.index); }
+    };
 
-        if (! upOk && ! downOk)
-            break;
+    std::array<InReach, ColourCatalogue::numEntries> inReach;     // left unset: filled as far as used
+    size_t numInReach = 0;
 
-        const auto takeUp = upOk && (! downOk || c.all[byL[above]].lab.L - lab.L <= lab.L - c.all[byL[below - 1]].lab.L);
-        const auto index = takeUp ? byL[above++] : byL[--below];
+    for (; i < byL.size() && lightnessOf (byL[i]) <= lab.L + reach; ++i)
+    {
+        const auto index = byL[i];
 
-        if (! done[index] && lightnessBound (lab, c.all[index].lab) <= limit
-             && lowerBound (lab, chroma, c.all[index]) <= limit)
-            nearest.offer (deltaE (lab, c.all[index].lab), index);
+        if (done[index] || lightnessBound (lab, c.all[index].lab) > limit)
+            continue;
+
+        const auto bound = lowerBound (lab, chroma, c.all[index]);
+
+        if (bound <= limit)
+            inReach[numInReach++] = { bound, index };
     }
+
+    std::sort (inReach.begin(), inReach.begin() + (std::ptrdiff_t) numInReach);
+
+    for (size_t k = 0; k < numInReach && inReach[k].bound <= nearest.worstKept() + boundMargin; ++k)
+        nearest.offer (deltaE (lab, c.all[inReach[k].index].lab), inReach[k].index);
 
     return nearest.matches (c);
 }

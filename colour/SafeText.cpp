@@ -1,5 +1,6 @@
 #include "colour/SafeText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,11 +23,30 @@ int utf8Length (const char* p)
     return length;
 }
 
+// Most text is printable ASCII already, short, with no blank at either end:
+// its excerpt is itself
+bool isAlreadyAnExcerpt (const juce::String& text, int maxCharacters)
+{
+    const auto* p = text.toRawUTF8();
+    const auto size = std::strlen (p);
+
+    if (size == 0)
+        return true;
+
+    if (size > (size_t) maxCharacters || p[0] == ' ' || p[size - 1] == ' ')
+        return false;
+
+    return std::all_of (p, p + size, [] (char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 } // namespace
 
 //==============================================================================
 juce::String excerpt (const juce::String& text, int maxCharacters)
 {
+    if (isAlreadyAnExcerpt (text, maxCharacters))
+        return text;
+
     juce::String result;
     auto* p = text.toRawUTF8();
 

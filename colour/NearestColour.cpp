@@ -128,7 +128,7 @@ double lightnessWeight (double firstL, double secondL)
 //   dE00^2 = (dL/SL)^2 + x^2 + y^2 + RT x y
 //   dH'^2 = d'^2 - dC'^2, where d' is the distance in the a'b' plane
 //   SH = 1 + 0.015 C' T <= 1 + 0.015 C' largestT
-//   |RT| <= 2 sin (60 deg) sqrt (C'^7 / (C'^7 + 25^7))
+//   |RT| = |sin (2 dtheta)| 2 sqrt (C'^7 / (C'^7 + 25^7)), |sin (2 dtheta)| <= sin (60 deg)
 // and x^2 + y^2 - |RT| x y, for y at least its bound, is least at
 // y = max (bound, |RT| x / 2).
 double lowerBound (const Lab& x, double chromaX, const Candidate& y)
@@ -145,9 +145,13 @@ double lowerBound (const Lab& x, double chromaX, const Candidate& y)
     const auto meanPrimeC = (primeCX + primeCY) / 2.0;
     const auto meanPrimeC7 = power7 (meanPrimeC);
 
+    // Both in the upper half of the a*b* plane: the mean hue is too, where
+    // T is smaller and the rotation term all but vanishes
+    const auto upperHalf = x.b >= 0.0 && y.lab.b >= 0.0;
     const auto sc = 1.0 + 0.045 * meanPrimeC;
-    const auto largestSH = 1.0 + 0.015 * meanPrimeC * largestT;
-    const auto largestRT = 2.0 * 0.8660254037844387 * std::sqrt (meanPrimeC7 / (meanPrimeC7 + pow25To7));
+    const auto largestSH = 1.0 + 0.015 * meanPrimeC * (upperHalf ? largestTUpperHalf : largestT);
+    const auto largestRT = 2.0 * (upperHalf ? largestRotationUpperHalf : 0.8660254037844387)
+                             * std::sqrt (meanPrimeC7 / (meanPrimeC7 + pow25To7));
 
     const auto dC = primeCX - primeCY;
     const auto dPrime2 = (aX - aY) * (aX - aY) + (x.b - y.lab.b) * (x.b - y.lab.b);

@@ -44,6 +44,13 @@ namespace NearestColour
     // distances rests on it; a test checks it over every hue.
     constexpr double largestT = 1.5735;
 
+    // Where both colours have b* >= 0, both hue angles lie from 0 to 180 deg
+    // and so does their mean: there T is at most 1.3882 (near h = 144.5 deg),
+    // and the rotation term's |sin (2 dtheta)| at most 5.61e-7 (at 180 deg),
+    // each with a little more for rounding. A test checks both.
+    constexpr double largestTUpperHalf = 1.3885;
+    constexpr double largestRotationUpperHalf = 5.7e-7;
+
     // The same answers, from the distance to every colour of the catalogue:
     // what find() must always agree with
     std::vector<Match> findExhaustively (juce::Colour colour, int count = 3);

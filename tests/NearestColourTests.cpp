@@ -258,4 +258,19 @@ TEST (NearestColour, TheLargestHueWeightingHoldsForEveryHue)
 
     EXPECT_LE (largest + 2.41 * radians (step), NearestColour::largestT);
     EXPECT_GT (largest, NearestColour::largestT - 0.01) << "the bound would be looser than it need be";
+
+    // Mean hues from 0 to 180 deg: T, and the rotation term's sin (2 dtheta),
+    // dtheta = 30 exp (-((h - 275) / 25)^2) deg, which grows all the way to 180
+    double largestInUpperHalf = 0.0;
+
+    for (double h = 0.0; h <= 180.0; h += step)
+        largestInUpperHalf = std::max (largestInUpperHalf, t (h));
+
+    EXPECT_LE (largestInUpperHalf + 2.41 * radians (step), NearestColour::largestTUpperHalf);
+    EXPECT_GT (largestInUpperHalf, NearestColour::largestTUpperHalf - 0.01);
+
+    const auto rotationAt = [&] (double h) { return std::sin (2.0 * radians (30.0 * std::exp (-std::pow ((h - 275.0) / 25.0, 2.0)))); };
+    EXPECT_LE (rotationAt (180.0), NearestColour::largestRotationUpperHalf);
+    EXPECT_LT (rotationAt (90.0), rotationAt (180.0));
+    EXPECT_GT (rotationAt (180.0), NearestColour::largestRotationUpperHalf / 2.0);
 }

@@ -60,13 +60,14 @@ rows A to I and columns 1 to 17, and a drop-down list that names every\n\
 swatch by row and column with its JUCE name and ARGB value.")
 
     # Libraries linked directly come from dpkg-shlibdeps (libX11 for the
-    # eyedropper's own connection, libdbus for the desktop portal). JUCE opens
-    # the X11 libraries itself with dlopen, which dpkg-shlibdeps cannot see:
+    # eyedropper's own connection). libdbus (the desktop portal) is opened
+    # with dlopen on first use, and so are the X11 libraries that JUCE opens
+    # itself, which dpkg-shlibdeps cannot see:
     # libX11 is needed for any window at all; libXext (shared-memory drawing) and
     # libXrandr (monitor areas and scale) are used on every start; Xinerama
     # and Xcursor are fallbacks and extras. xdg-utils opens the link.
     set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxrandr2")
+    set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxrandr2, libdbus-1-3")
     set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libxinerama1, libxcursor1")
 endif()
 

@@ -4,8 +4,7 @@
 // libdbus on a thread of its own: the call, then the Response signal on the
 // request object, which may come whenever the user is done.
 #include "platform/Platform.h"
-
-#include <dbus/dbus.h>
+#include "platform/linux/DBusLibrary_linux.h"
 
 #include <atomic>
 #include <thread>
@@ -14,6 +13,12 @@ namespace Platform
 {
 namespace
 {
+
+// libdbus's functions: only called once run() has found them
+const DBusLibrary& dbus()
+{
+    return *DBusLibrary::get();
+}
 
 constexpr const char* portalService = "org.freedesktop.portal.Desktop";
 constexpr const char* requestInterface = "org.freedesktop.portal.Request";
@@ -31,14 +36,14 @@ struct Result
 // What a failed call says, in a few words
 juce::String describe (const DBusError& error)
 {
-    if (dbus_error_has_name (&error, DBUS_ERROR_SERVICE_UNKNOWN) || dbus_error_has_name (&error, DBUS_ERROR_NAME_HAS_NO_OWNER))
+    if (dbus().error_has_name (&error, DBUS_ERROR_SERVICE_UNKNOWN) || dbus().error_has_name (&error, DBUS_ERROR_NAME_HAS_NO_OWNER))
         return "no desktop portal is running (xdg-desktop-portal)";
 
-    if (dbus_error_has_name (&error, DBUS_ERROR_UNKNOWN_METHOD) || dbus_error_has_name (&error, DBUS_ERROR_UNKNOWN_INTERFACE)
-         || dbus_error_has_name (&error, DBUS_ERROR_UNKNOWN_OBJECT))
+    if (dbus().error_has_name (&error, DBUS_ERROR_UNKNOWN_METHOD) || dbus().error_has_name (&error, DBUS_ERROR_UNKNOWN_INTERFACE)
+         || dbus().error_has_name (&error, DBUS_ERROR_UNKNOWN_OBJECT))
         return "the desktop portal cannot pick colours here";
 
-    if (dbus_error_has_name (&error, DBUS_ERROR_NO_REPLY) || dbus_error_has_name (&error, DBUS_ERROR_TIMEOUT))
+    if (dbus().error_has_name (&error, DBUS_ERROR_NO_REPLY) || dbus().error_has_name (&error, DBUS_ERROR_TIMEOUT))
         return "the desktop portal did not answer";
 
     return juce::String ("the desktop portal failed: ") + (error.message != nullptr ? error.message : error.name);
@@ -53,42 +58,42 @@ juce::uint8 level (double value)
 // The Response signal's results: a{sv}, with "color" holding (ddd)
 std::optional<juce::Colour> colourIn (DBusMessageIter& results)
 {
-    if (dbus_message_iter_get_arg_type (&results) != DBUS_TYPE_ARRAY)
+    if (dbus().message_iter_get_arg_type (&results) != DBUS_TYPE_ARRAY)
         return std::nullopt;
 
     DBusMessageIter entries;
-    dbus_message_iter_recurse (&results, &entries);
+    dbus().message_iter_recurse (&results, &entries);
 
-    for (; dbus_message_iter_get_arg_type (&entries) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next (&entries))
+    for (; dbus().message_iter_get_arg_type (&entries) == DBUS_TYPE_DICT_ENTRY; dbus().message_iter_next (&entries))
     {
         DBusMessageIter entry, value, rgb;
-        dbus_message_iter_recurse (&entries, &entry);
+        dbus().message_iter_recurse (&entries, &entry);
 
-        if (dbus_message_iter_get_arg_type (&entry) != DBUS_TYPE_STRING)
+        if (dbus().message_iter_get_arg_type (&entry) != DBUS_TYPE_STRING)
             continue;
 
         const char* key = nullptr;
-        dbus_message_iter_get_basic (&entry, &key);
+        dbus().message_iter_get_basic (&entry, &key);
 
-        if (juce::String (key) != "color" || ! dbus_message_iter_next (&entry)
-             || dbus_message_iter_get_arg_type (&entry) != DBUS_TYPE_VARIANT)
+        if (juce::String (key) != "color" || ! dbus().message_iter_next (&entry)
+             || dbus().message_iter_get_arg_type (&entry) != DBUS_TYPE_VARIANT)
             continue;
 
-        dbus_message_iter_recurse (&entry, &value);
+        dbus().message_iter_recurse (&entry, &value);
 
-        if (dbus_message_iter_get_arg_type (&value) != DBUS_TYPE_STRUCT)
+        if (dbus().message_iter_get_arg_type (&value) != DBUS_TYPE_STRUCT)
             return std::nullopt;
 
-        dbus_message_iter_recurse (&value, &rgb);
+        dbus().message_iter_recurse (&value, &rgb);
         double components[3] {};
 
         for (auto& component : components)
         {
-            if (dbus_message_iter_get_arg_type (&rgb) != DBUS_TYPE_DOUBLE)
+            if (dbus().message_iter_get_arg_type (&rgb) != DBUS_TYPE_DOUBLE)
                 return std::nullopt;
 
-            dbus_message_iter_get_basic (&rgb, &component);
-            dbus_message_iter_next (&rgb);
+            dbus().message_iter_get_basic (&rgb, &component);
+            dbus().message_iter_next (&rgb);
         }
 
         return juce::Colour (level (components[0]), level (components[1]), level (components[2]));
@@ -135,20 +140,23 @@ private:
 
     Result run()
     {
+        if (DBusLibrary::get() == nullptr)
+            return { {}, "libdbus-1.so.3 could not be loaded to reach the desktop portal" };
+
         DBusError error;
-        dbus_error_init (&error);
-        auto* connection = dbus_bus_get_private (DBUS_BUS_SESSION, &error);
+        dbus().error_init (&error);
+        auto* connection = dbus().bus_get_private (DBUS_BUS_SESSION, &error);
 
         if (connection == nullptr)
         {
-            dbus_error_free (&error);
+            dbus().error_free (&error);
             return { {}, "there is no session bus to reach the desktop portal" };
         }
 
-        dbus_connection_set_exit_on_disconnect (connection, false);
+        dbus().connection_set_exit_on_disconnect (connection, false);
         auto result = pick (connection);
-        dbus_connection_close (connection);
-        dbus_connection_unref (connection);
+        dbus().connection_close (connection);
+        dbus().connection_unref (connection);
         return result;
     }
 
@@ -158,11 +166,11 @@ private:
         // our name and a token of ours; listening before asking means the
         // answer cannot come first
         const auto token = "tintora" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
-        const auto sender = juce::String (dbus_bus_get_unique_name (connection)).substring (1).replaceCharacter ('.', '_');
+        const auto sender = juce::String (dbus().bus_get_unique_name (connection)).substring (1).replaceCharacter ('.', '_');
         auto requestPath = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
         listenTo (connection, requestPath);
 
-        auto* call = dbus_message_new_method_call (portalService, "/org/freedesktop/portal/desktop",
+        auto* call = dbus().message_new_method_call (portalService, "/org/freedesktop/portal/desktop",
                                                    "org.freedesktop.portal.Screenshot", "PickColor");
         DBusMessageIter arguments, options, entry, value;
         const auto parent = parentWindow.toStdString();
@@ -171,28 +179,28 @@ private:
         const char* handleToken = "handle_token";
         const char* tokenValue = tokenText.c_str();
 
-        dbus_message_iter_init_append (call, &arguments);
-        dbus_message_iter_append_basic (&arguments, DBUS_TYPE_STRING, &parentText);
-        dbus_message_iter_open_container (&arguments, DBUS_TYPE_ARRAY, "{sv}", &options);
-        dbus_message_iter_open_container (&options, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-        dbus_message_iter_append_basic (&entry, DBUS_TYPE_STRING, &handleToken);
-        dbus_message_iter_open_container (&entry, DBUS_TYPE_VARIANT, "s", &value);
-        dbus_message_iter_append_basic (&value, DBUS_TYPE_STRING, &tokenValue);
-        dbus_message_iter_close_container (&entry, &value);
-        dbus_message_iter_close_container (&options, &entry);
-        dbus_message_iter_close_container (&arguments, &options);
+        dbus().message_iter_init_append (call, &arguments);
+        dbus().message_iter_append_basic (&arguments, DBUS_TYPE_STRING, &parentText);
+        dbus().message_iter_open_container (&arguments, DBUS_TYPE_ARRAY, "{sv}", &options);
+        dbus().message_iter_open_container (&options, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        dbus().message_iter_append_basic (&entry, DBUS_TYPE_STRING, &handleToken);
+        dbus().message_iter_open_container (&entry, DBUS_TYPE_VARIANT, "s", &value);
+        dbus().message_iter_append_basic (&value, DBUS_TYPE_STRING, &tokenValue);
+        dbus().message_iter_close_container (&entry, &value);
+        dbus().message_iter_close_container (&options, &entry);
+        dbus().message_iter_close_container (&arguments, &options);
 
         // If the portal leaves mid-pick (a crash, a restart of the desktop) no
         // Response will ever come: its name changing hands ends the pick
         const auto ownerRule = juce::String ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                                              "member='NameOwnerChanged',arg0='") + portalService + "'";
-        dbus_bus_add_match (connection, ownerRule.toRawUTF8(), nullptr);
+        dbus().bus_add_match (connection, ownerRule.toRawUTF8(), nullptr);
 
         // Sent without blocking, so that a close of the window mid-call need
         // not wait for the call to time out
         dbus_uint32_t serial = 0;
-        const auto sent = dbus_connection_send (connection, call, &serial);
-        dbus_message_unref (call);
+        const auto sent = dbus().connection_send (connection, call, &serial);
+        dbus().message_unref (call);
 
         if (! sent)
             return { {}, "the desktop portal could not be asked" };
@@ -202,36 +210,36 @@ private:
 
         while (! state->stopping)
         {
-            if (! dbus_connection_read_write (connection, 100))
+            if (! dbus().connection_read_write (connection, 100))
                 return { {}, "the session bus closed" };
 
             if (! replied && juce::Time::getMillisecondCounter() > replyDeadline)
                 return { {}, "the desktop portal did not answer" };
 
-            while (auto* message = dbus_connection_pop_message (connection))
+            while (auto* message = dbus().connection_pop_message (connection))
             {
                 std::optional<Result> answer;
 
-                if (! replied && dbus_message_get_reply_serial (message) == serial)
+                if (! replied && dbus().message_get_reply_serial (message) == serial)
                 {
                     replied = true;
                     answer = readReply (connection, message, requestPath);
                 }
-                else if (dbus_message_is_signal (message, requestInterface, "Response")
-                          && requestPath == dbus_message_get_path (message))
+                else if (dbus().message_is_signal (message, requestInterface, "Response")
+                          && requestPath == dbus().message_get_path (message))
                 {
                     answer = read (message);
                 }
-                else if (dbus_message_is_signal (message, DBUS_INTERFACE_DBUS, "NameOwnerChanged"))
+                else if (dbus().message_is_signal (message, DBUS_INTERFACE_DBUS, "NameOwnerChanged"))
                 {
                     const char* name = nullptr;
 
-                    if (dbus_message_get_args (message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)
+                    if (dbus().message_get_args (message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)
                          && juce::String (name) == portalService)
                         answer = Result { {}, "the desktop portal went away" };
                 }
 
-                dbus_message_unref (message);
+                dbus().message_unref (message);
 
                 if (answer)
                     return *answer;
@@ -246,18 +254,18 @@ private:
     static std::optional<Result> readReply (DBusConnection* connection, DBusMessage* reply, juce::String& requestPath)
     {
         DBusError error;
-        dbus_error_init (&error);
+        dbus().error_init (&error);
 
-        if (dbus_set_error_from_message (&error, reply))
+        if (dbus().set_error_from_message (&error, reply))
         {
             auto why = describe (error);
-            dbus_error_free (&error);
+            dbus().error_free (&error);
             return Result { {}, why };
         }
 
         const char* handle = nullptr;
 
-        if (dbus_message_get_args (reply, nullptr, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID)
+        if (dbus().message_get_args (reply, nullptr, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID)
              && requestPath != handle)
         {
             requestPath = handle;
@@ -271,7 +279,7 @@ private:
     {
         const auto rule = "type='signal',interface='" + juce::String (requestInterface)
                             + "',member='Response',path='" + path + "'";
-        dbus_bus_add_match (connection, rule.toRawUTF8(), nullptr);
+        dbus().bus_add_match (connection, rule.toRawUTF8(), nullptr);
     }
 
     // The Response: 0 picked, 1 cancelled by the user, 2 anything else
@@ -280,10 +288,10 @@ private:
         DBusMessageIter arguments;
         dbus_uint32_t response = 2;
 
-        if (! dbus_message_iter_init (message, &arguments) || dbus_message_iter_get_arg_type (&arguments) != DBUS_TYPE_UINT32)
+        if (! dbus().message_iter_init (message, &arguments) || dbus().message_iter_get_arg_type (&arguments) != DBUS_TYPE_UINT32)
             return { {}, "the desktop portal's answer made no sense" };
 
-        dbus_message_iter_get_basic (&arguments, &response);
+        dbus().message_iter_get_basic (&arguments, &response);
 
         if (response == 1)
             return {};
@@ -291,7 +299,7 @@ private:
         if (response != 0)
             return { {}, "the desktop portal could not pick a colour" };
 
-        dbus_message_iter_next (&arguments);
+        dbus().message_iter_next (&arguments);
 
         if (auto colour = colourIn (arguments))
             return { colour, {} };
@@ -311,7 +319,8 @@ std::unique_ptr<DesktopPick> DesktopPick::start (juce::ComponentPeer* parent, Do
     if (juce::SystemStats::getEnvironmentVariable ("WAYLAND_DISPLAY", {}).isEmpty())
         return nullptr;
 
-    static const bool threadsReady = dbus_threads_init_default() != 0;
+    // Without libdbus the pick still starts, and ends at once saying why
+    static const bool threadsReady = DBusLibrary::get() != nullptr && dbus().threads_init_default() != 0;
     juce::ignoreUnused (threadsReady);
 
     // The portal places its picker over our window; under XWayland that is

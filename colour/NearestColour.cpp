@@ -68,12 +68,11 @@ struct Candidate
 struct Candidates
 {
     std::vector<Candidate> all;         // in the catalogue's order
-    std::vector<size_t> opaqueByL;      // the opaque ones, by lightness
 
-    // The opaque ones' L, a and b side by side, in catalogue order, for the
-    // first guess's loop over them all
-    std::vector<size_t> opaque;
-    std::vector<double> opaqueL, opaqueA, opaqueB;
+    // The opaque ones by lightness: where each is in `all`, and its L, a and
+    // b side by side, for the loops over them
+    std::vector<size_t> byL;
+    std::vector<double> sortedL, sortedA, sortedB;
 };
 
 const Candidates& candidates()
@@ -97,17 +96,19 @@ const Candidates& candidates()
             c.all.push_back ({ swatch.colour, lab, std::hypot (lab.a, lab.b), { &swatch } });
 
             if (swatch.colour.getAlpha() != 0)
-            {
-                c.opaqueByL.push_back (c.all.size() - 1);
-                c.opaque.push_back (c.all.size() - 1);
-                c.opaqueL.push_back (lab.L);
-                c.opaqueA.push_back (lab.a);
-                c.opaqueB.push_back (lab.b);
-            }
+                c.byL.push_back (c.all.size() - 1);
         }
 
-        std::sort (c.opaqueByL.begin(), c.opaqueByL.end(),
-                   [&] (size_t x, size_t y) { return c.all[x].lab.L < c.all[y].lab.L; });
+        std::stable_sort (c.byL.begin(), c.byL.end(),
+                          [&] (size_t x, size_t y) { return c.all[x].lab.L < c.all[y].lab.L; });
+
+        for (const auto index : c.byL)
+        {
+            c.sortedL.push_back (c.all[index].lab.L);
+            c.sortedA.push_back (c.all[index].lab.a);
+            c.sortedB.push_back (c.all[index].lab.b);
+        }
+
         return c;
     }();
 
@@ -274,30 +275,51 @@ std::vector<Match> find (juce::Colour colour, int count)
     const auto chroma = std::hypot (lab.a, lab.b);
     Nearest nearest ((size_t) count);
 
-    // A first guess: the nearest in plain CIELAB distance, which is cheap and
-    // seldom far off, so that the bound rules out most of the rest at once
-    std::array<bool, ColourCatalogue::numEntries> done {};
-    std::array<double, ColourCatalogue::numEntries> plainDistance;
-    const auto numOpaque = c.opaque.size();
+    // First guesses: the `count` nearest in plain CIELAB distance, which are
+    // cheap to find and seldom far off, so that the bound rules out most of
+    // the rest at once. Sought outwards from the colour's lightness until the
+    // lightness difference alone is further than every guess kept.
+    const auto numOpaque = c.byL.size();
+    const auto start = (size_t) (std::lower_bound (c.sortedL.begin(), c.sortedL.end(), lab.L) - c.sortedL.begin());
+    std::array<std::pair<double, size_t>, 9> guesses;   // (squared distance, place in byL), nearest first
+    size_t numGuesses = 0;
 
-    for (size_t i = 0; i < numOpaque; ++i)
+    const auto guessesWorst = [&] { return numGuesses < (size_t) count ? std::numeric_limits<double>::infinity()
+                                                                          : guesses[numGuesses - 1].first; };
+
+    for (size_t up = start, down = start;;)
     {
-        const auto dL = lab.L - c.opaqueL[i], da = lab.a - c.opaqueA[i], db = lab.b - c.opaqueB[i];
-        plainDistance[i] = dL * dL + da * da + db * db;
+        const auto upDL = up < numOpaque ? c.sortedL[up] - lab.L : std::numeric_limits<double>::infinity();
+        const auto downDL = down > 0 ? lab.L - c.sortedL[down - 1] : std::numeric_limits<double>::infinity();
+        const auto takeUp = upDL <= downDL;
+        const auto dL = takeUp ? upDL : downDL;
+
+        if (! (dL * dL < guessesWorst()))
+            break;
+
+        const auto k = takeUp ? up++ : --down;
+        const auto da = lab.a - c.sortedA[k], db = lab.b - c.sortedB[k];
+        const auto distance = dL * dL + da * da + db * db;
+
+        if (distance < guessesWorst())
+        {
+            auto place = std::min (numGuesses, (size_t) count - 1);
+
+            for (; place > 0 && guesses[place - 1].first > distance; --place)
+                guesses[place] = guesses[place - 1];
+
+            guesses[place] = { distance, k };
+            numGuesses = std::min (numGuesses + 1, (size_t) count);
+        }
     }
 
-    for (int n = 0; n < count; ++n)
+    std::array<bool, ColourCatalogue::numEntries> done {};
+
+    for (size_t g = 0; g < numGuesses; ++g)
     {
-        size_t best = 0;
-
-        for (size_t i = 1; i < numOpaque; ++i)
-            if (plainDistance[i] < plainDistance[best])
-                best = i;
-
-        const auto index = c.opaque[best];
+        const auto index = c.byL[guesses[g].second];
         nearest.offer (deltaE (lab, c.all[index].lab), index);
         done[index] = true;
-        plainDistance[best] = std::numeric_limits<double>::infinity();
     }
 
     // Every other colour near enough in lightness to beat the guesses, kept
@@ -305,10 +327,7 @@ std::vector<Match> find (juce::Colour colour, int count)
     // the next bound is beyond the answers kept
     const auto limit = nearest.worstKept() + boundMargin;
     const auto reach = limit * largestSL;
-    const auto& byL = c.opaqueByL;
-    const auto lightnessOf = [&] (size_t i) { return c.all[i].lab.L; };
-    auto i = (size_t) (std::lower_bound (byL.begin(), byL.end(), lab.L - reach,
-                                         [&] (size_t k, double L) { return lightnessOf (k) < L; }) - byL.begin());
+    auto i = (size_t) (std::lower_bound (c.sortedL.begin(), c.sortedL.end(), lab.L - reach) - c.sortedL.begin());
 
     struct InReach
     {
@@ -320,9 +339,9 @@ std::vector<Match> find (juce::Colour colour, int count)
     std::array<InReach, ColourCatalogue::numEntries> inReach;     // left unset: filled as far as used
     size_t numInReach = 0;
 
-    for (; i < byL.size() && lightnessOf (byL[i]) <= lab.L + reach; ++i)
+    for (; i < numOpaque && c.sortedL[i] <= lab.L + reach; ++i)
     {
-        const auto index = byL[i];
+        const auto index = c.byL[i];
 
         if (done[index] || lightnessBound (lab, c.all[index].lab) > limit)
             continue;

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from tintora_session import (CONTENT, Tintora, VirtualScreen, clipboard_text, put_on_clipboard, run, save,
+from tintora_session import (APP, CONTENT, Tintora, VirtualScreen, clipboard_text, put_on_clipboard, run, save,
                              screen_size, screenshot, swatch_centre, wait_for, window_geometry)
 
 GRAB_SUCCESS = 0
@@ -331,6 +331,31 @@ class PortalTests(unittest.TestCase):
             before = app.content_shot()
             self.pick(app)
             self.assertTrue(wait_for(lambda: app.content_shot() != before, timeout=15), "the strip says nothing")
+            self.assertEqual(app.close(), 0)
+
+    def test_without_libdbus_a_pick_says_so_and_the_rest_works(self):
+        # libdbus is opened at the first pick, not at start-up: hidden from
+        # the program (an empty file mounted over it, in a mount namespace
+        # of its own), the program still starts, and a pick says why not
+        # even with a portal ready to answer
+        library = os.path.realpath(subprocess.run(["/usr/bin/env", "sh", "-c", "ldconfig -p | sed -n 's/.*libdbus-1.so.3 .*=> //p' | head -n 1"],
+                                                  capture_output=True, text=True).stdout.strip())
+        if os.geteuid() != 0 or not os.path.exists(library):
+            self.skipTest("needs root for a mount namespace, and libdbus")
+
+        hide = f'mount --bind /dev/null "{library}" && exec "$0"'
+        with PrivateBus(portal=["colour", "0.1176", "0.5647", "1.0"]) as bus, \
+             Tintora(app="/usr/bin/unshare", args=["-m", "sh", "-c", hide, APP], env=bus.env) as app:
+            app.click(*swatch_centre("G", 15))
+            app.move_to(1000, 300)
+            before = app.content_shot()
+            self.pick(app)
+            strip = (0, 700, CONTENT[0], CONTENT[1])
+            self.assertTrue(wait_for(lambda: app.content_shot().crop(strip) != before.crop(strip), timeout=15),
+                            "the strip says nothing")
+            self.assertEqual(bus.parents(), [], "the portal was asked")
+            self.assertEqual(copied_code(), "juce::Colours::red")
+            save(app.content_shot(), "eyedropper-portal-no-libdbus.png")
             self.assertEqual(app.close(), 0)
 
 

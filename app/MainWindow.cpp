@@ -13,13 +13,9 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
                       false)
 {
     setUsingNativeTitleBar (true);
-    auto* chart = new GUI();
-    setContentOwned (chart, true);
-    eyedropper = std::make_unique<Eyedropper> (*chart);
-    chart->onPickFromScreen = [this] { eyedropper->start(); };
-
     setResizable (true, true);
     setResizeLimits (contentWidth, contentHeight, contentWidth, contentHeight);
+    setSize (contentWidth, contentHeight);
 
     // JUCE applies those limits to the frame as well as the content; from
     // here on the geometry holds the content's size instead, and places the
@@ -28,7 +24,18 @@ TintoraApplication::MainWindow::MainWindow (const juce::String& name)
 
     // Onto the desktop once it is configured: on the desktop, the native
     // title bar and the resizer would each have made a new native window.
+    // The window manager is asked for the frame at once, and answers while
+    // the chart is made; placing the window waits for that answer.
     addToDesktop();
+
+    if (auto* peer = getPeer())
+        Platform::askForFrameExtents (*peer);
+
+    auto* chart = new GUI();
+    setContentOwned (chart, false);
+    eyedropper = std::make_unique<Eyedropper> (*chart);
+    chart->onPickFromScreen = [this] { eyedropper->start(); };
+
     geometry.place();
     setVisible (true);
 

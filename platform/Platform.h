@@ -29,8 +29,11 @@ namespace Platform
     // out), in physical pixels; empty where JUCE's own user area is right
     juce::Rectangle<int> workArea();
 
-    // Asks the window manager which frame it will give the window, and waits
-    // briefly for the answer; true once JUCE can read it
+    // Asks the window manager which frame it will give the window, without
+    // waiting: the answer comes while the window's content is made
+    void askForFrameExtents (juce::ComponentPeer& peer);
+
+    // The same, then waits briefly for the answer; true once JUCE can read it
     bool requestFrameExtents (juce::ComponentPeer& peer);
 
     // Takes the window out of a maximised or full-screen state that the window

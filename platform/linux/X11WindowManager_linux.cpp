@@ -113,6 +113,19 @@ namespace Platform
     // (LinuxComponentPeer::updateBorderSize, from the configure events), and
     // until then XWindowSystem::setBounds puts the frame where the content
     // should go: ask the manager now (_NET_REQUEST_FRAME_EXTENTS).
+    void askForFrameExtents (ComponentPeer& peer)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0;
+
+        if (! nativeWindowOf (peer, display, window))
+            return;
+
+        XWindowSystemUtilities::ScopedXLock lock;
+        sendToManager (display, window, "_NET_REQUEST_FRAME_EXTENTS");
+        X11Symbols::getInstance()->xFlush (display);
+    }
+
     bool requestFrameExtents (ComponentPeer& peer)
     {
         ::Display* display = nullptr;

@@ -15,6 +15,7 @@ juce::String Platform::missingDisplayReason()
 }
 
 juce::Rectangle<int> Platform::workArea()                                   { return {}; }
+void Platform::askForFrameExtents (juce::ComponentPeer&)                    {}
 bool Platform::requestFrameExtents (juce::ComponentPeer&)                   { return false; }
 bool Platform::leaveMaximisedOrFullScreen (juce::ComponentPeer&)            { return false; }
 int Platform::windowStyleFlags (int juceStyleFlags)                         { return juceStyleFlags; }

@@ -67,10 +67,16 @@ class WindowTests(unittest.TestCase):
 
             run("wmctrl", "-i", "-a", hex(app.window))
             self.assertTrue(wait_for(lambda: app.map_state() == "IsViewable", timeout=5))
-            time.sleep(0.5)
 
+            # The repaint after the restore may take its time on a busy
+            # machine: wait for the picture, and keep both where it differs
             self.assertEqual(app.geometry()[2:], CONTENT)
-            self.assertEqual(difference(app.content_shot(), before), 0)
+            came_back = wait_for(lambda: difference(app.content_shot(), before) == 0, timeout=5)
+            if not came_back:
+                after = app.content_shot()
+                save(before, "window-before-minimise.png")
+                save(after, "window-after-restore.png")
+                self.fail(f"{difference(after, before)} pixels differ after the restore")
 
 
 class PlacementTests(unittest.TestCase):

@@ -79,6 +79,35 @@ class WindowTests(unittest.TestCase):
                 self.fail(f"{difference(after, before)} pixels differ after the restore")
 
 
+    def test_starts_without_asking_gsettings_outside_gnome(self):
+        # Where no XSETTINGS manager gives the theme or the scale, JUCE asked
+        # gsettings for both before the first window; the theme is not asked
+        # for now, and GNOME's scale only on GNOME. A stand-in gsettings,
+        # mounted over the real one in a mount namespace of the program's
+        # own, writes down what it is asked.
+        if os.geteuid() != 0 or not os.path.exists("/usr/bin/gsettings"):
+            self.skipTest("needs root for a mount namespace, and /usr/bin/gsettings")
+
+        with tempfile.TemporaryDirectory() as folder:
+            calls = os.path.join(folder, "calls")
+            standin = os.path.join(folder, "gsettings")
+            with open(standin, "w") as f:
+                f.write(f'#!/bin/sh\necho "$*" >> "{calls}"\necho "uint32 0"\n')
+            os.chmod(standin, 0o755)
+
+            replace = 'mount --bind "$1" /usr/bin/gsettings && exec "$0"'
+            for desktop, expected in (("", []), ("openbox", []),
+                                      ("ubuntu:GNOME", ["get org.gnome.desktop.interface scaling-factor"])):
+                with self.subTest(desktop=desktop):
+                    if os.path.exists(calls):
+                        os.remove(calls)
+                    env = dict(os.environ, XDG_CURRENT_DESKTOP=desktop)
+                    with Tintora(app="/usr/bin/unshare", args=["-m", "sh", "-c", replace, APP, standin], env=env) as app:
+                        self.assertEqual(app.geometry()[2:], CONTENT)
+                    asked = open(calls).read().splitlines() if os.path.exists(calls) else []
+                    self.assertEqual(asked, expected)
+
+
 class PlacementTests(unittest.TestCase):
     LAUNCHES = 50
 

@@ -64,7 +64,8 @@ std::optional<std::string> significantPart (const juce::String& text)
         if (c < 0x21 || c > 0x7e || (int) result.size() >= maxLength)
             return std::nullopt;
 
-        result += (char) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c);
+        // ASCII only by now, so its own lower case will do
+        result += (char) (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
 
     return std::string (trimmed (result));

@@ -171,6 +171,22 @@ double lightnessBound (const Lab& x, const Lab& y)
     return std::abs (x.L - y.L) / lightnessWeight (x.L, y.L);
 }
 
+// A looser bound that needs neither G nor C': with x and y as above,
+//   x^2 + y^2 - |RT| x y >= (1 - |RT| / 2) (x^2 + y^2)
+//   x^2 + y^2 >= (dC'^2 + dH'^2) / SC^2 = d'^2 / SC^2, since SH <= SC (T < 3)
+//   d' >= the a*b* distance, as a' = a (1 + G) with G >= 0
+//   SC <= 1 + 0.045 x 0.75 (C1 + C2), as C' <= 1.5 C
+// Where both colours have b* >= 0 the rotation term all but vanishes and
+// this rules out most colours for a fraction of the cost of the other.
+double cheapBound (const Lab& x, double chromaX, const Candidate& y)
+{
+    const auto dL = (x.L - y.lab.L) / lightnessWeight (x.L, y.lab.L);
+    const auto da = x.a - y.lab.a, db = x.b - y.lab.b;
+    const auto largestSC = 1.0 + 0.03375 * (chromaX + y.chroma);
+    const auto rotationFactor = 1.0 - (x.b >= 0.0 && y.lab.b >= 0.0 ? largestRotationUpperHalf : 0.8660254037844387);
+    return std::sqrt (dL * dL + rotationFactor * (da * da + db * db) / (largestSC * largestSC));
+}
+
 // SL at its largest, where the pair's mean lightness is 0 or 100: every
 // pair's distance is at least its lightness difference over this
 const double largestSL = lightnessWeight (0.0, 0.0) + 1.0e-6;
@@ -184,39 +200,46 @@ constexpr double boundMargin = 1.0e-9;
 class Nearest
 {
 public:
-    explicit Nearest (size_t countToKeep) : count (countToKeep)    { kept.reserve (count + 1); }
+    static constexpr size_t mostKept = 8;
+
+    explicit Nearest (size_t countToKeep) : count (std::min (countToKeep, mostKept)) {}
 
     double worstKept() const
     {
-        return kept.size() < count ? std::numeric_limits<double>::infinity() : kept.back().first;
+        return numKept < count ? std::numeric_limits<double>::infinity() : kept[numKept - 1].first;
     }
 
     void offer (double distance, size_t index)
     {
-        if (kept.size() == count && ! (std::make_pair (distance, index) < kept.back()))
+        const auto offered = std::make_pair (distance, index);
+
+        if (count == 0 || (numKept == count && ! (offered < kept[numKept - 1])))
             return;
 
-        kept.insert (std::upper_bound (kept.begin(), kept.end(), std::make_pair (distance, index)),
-                     std::make_pair (distance, index));
+        // Kept in place, without an allocation: there are at most eight
+        auto place = std::min (numKept, count - 1);
 
-        if (kept.size() > count)
-            kept.pop_back();
+        for (; place > 0 && offered < kept[place - 1]; --place)
+            kept[place] = kept[place - 1];
+
+        kept[place] = offered;
+        numKept = std::min (numKept + 1, count);
     }
 
     std::vector<Match> matches (const Candidates& c) const
     {
         std::vector<Match> result;
-        result.reserve (kept.size());
+        result.reserve (numKept);
 
-        for (const auto& [distance, index] : kept)
-            result.push_back ({ &c.all[index].swatches, distance });
+        for (size_t i = 0; i < numKept; ++i)
+            result.push_back ({ &c.all[kept[i].second].swatches, kept[i].first });
 
         return result;
     }
 
 private:
-    size_t count;
-    std::vector<std::pair<double, size_t>> kept;
+    size_t count, numKept = 0;
+    std::array<std::pair<double, size_t>, mostKept> kept;
 };
 
 } // namespace
@@ -267,7 +290,7 @@ std::vector<Match> find (juce::Colour colour, int count)
 {
     // A few of the nearest among the opaque colours: most of them are ruled
     // out by a bound without working out their distance. Otherwise, all.
-    if (colour.getAlpha() == 0 || count <= 0 || count > 8)
+    if (colour.getAlpha() == 0 || count <= 0 || (size_t) count > Nearest::mostKept)
         return findExhaustively (colour, count);
 
     const auto& c = candidates();
@@ -343,7 +366,8 @@ std::vector<Match> find (juce::Colour colour, int count)
     {
         const auto index = c.byL[i];
 
-        if (done[index] || lightnessBound (lab, c.all[index].lab) > limit)
+        if (done[index] || lightnessBound (lab, c.all[index].lab) > limit
+             || cheapBound (lab, chroma, c.all[index]) > limit)
             continue;
 
         const auto bound = lowerBound (lab, chroma, c.all[index]);

@@ -343,7 +343,8 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
             text += "\t" + std::string (alphaNote) + "; opaque " + CopyFormats::asHexBytes (opaque) + " is nearest to "
                       + codeBytes (match.first()) + " (" + twoPlaces (match.deltaE) + ")";
 
-        return text + "\n";
+        text += '\n';
+        return text;
     }
 
     // The nearest's fields at the top, the runners-up in a list

@@ -131,13 +131,11 @@ double lightnessWeight (double firstL, double secondL)
 //   SH = 1 + 0.015 C' T <= 1 + 0.015 C' largestT
 //   |RT| = |sin (2 dtheta)| 2 sqrt (C'^7 / (C'^7 + 25^7)), |sin (2 dtheta)| <= sin (60 deg)
 // and x^2 + y^2 - |RT| x y, for y at least its bound, is least at
-// y = max (bound, |RT| x / 2).
-double lowerBound (const Lab& x, double chromaX, const Candidate& y)
+// y = max (bound, |RT| x / 2). `dL` is the pair's dL/SL, worked out once.
+double lowerBound (const Lab& x, double chromaX, const Candidate& y, double dL)
 {
     constexpr double pow25To7 = 6103515625.0;
     const auto power7 = [] (double v) { const auto v2 = v * v; return v2 * v2 * v2 * v; };
-
-    const auto sl = lightnessWeight (x.L, y.lab.L);
 
     const auto meanC7 = power7 ((chromaX + y.chroma) / 2.0);
     const auto g = 0.5 * (1.0 - std::sqrt (meanC7 / (meanC7 + pow25To7)));
@@ -160,15 +158,14 @@ double lowerBound (const Lab& x, double chromaX, const Candidate& y)
     const auto hueTerm = std::max (std::sqrt (std::max (0.0, dPrime2 - dC * dC)) / largestSH,
                                    largestRT * chromaTerm / 2.0);
 
-    const auto dL = (x.L - y.lab.L) / sl;
     const auto rest = chromaTerm * chromaTerm + hueTerm * hueTerm - largestRT * chromaTerm * hueTerm;
     return std::sqrt (dL * dL + std::max (0.0, rest));
 }
 
-// The first term of the bound alone: cheaper, and often enough
-double lightnessBound (const Lab& x, const Lab& y)
+// The first term of the bound: dL/SL
+double weightedLightnessDifference (const Lab& x, const Lab& y)
 {
-    return std::abs (x.L - y.L) / lightnessWeight (x.L, y.L);
+    return (x.L - y.L) / lightnessWeight (x.L, y.L);
 }
 
 // A looser bound that needs neither G nor C': with x and y as above,
@@ -178,9 +175,8 @@ double lightnessBound (const Lab& x, const Lab& y)
 //   SC <= 1 + 0.045 x 0.75 (C1 + C2), as C' <= 1.5 C
 // Where both colours have b* >= 0 the rotation term all but vanishes and
 // this rules out most colours for a fraction of the cost of the other.
-double cheapBound (const Lab& x, double chromaX, const Candidate& y)
+double cheapBound (const Lab& x, double chromaX, const Candidate& y, double dL)
 {
-    const auto dL = (x.L - y.lab.L) / lightnessWeight (x.L, y.lab.L);
     const auto da = x.a - y.lab.a, db = x.b - y.lab.b;
     const auto largestSC = 1.0 + 0.03375 * (chromaX + y.chroma);
     const auto rotationFactor = 1.0 - (x.b >= 0.0 && y.lab.b >= 0.0 ? largestRotationUpperHalf : 0.8660254037844387);
@@ -307,8 +303,7 @@ std::vector<Match> find (juce::Colour colour, int count)
     std::array<std::pair<double, size_t>, 9> guesses;   // (squared distance, place in byL), nearest first
     size_t numGuesses = 0;
 
-    const auto guessesWorst = [&] { return numGuesses < (size_t) count ? std::numeric_limits<double>::infinity()
-                                                                          : guesses[numGuesses - 1].first; };
+    auto guessesWorst = std::numeric_limits<double>::infinity();     // until `count` are kept
 
     for (size_t up = start, down = start;;)
     {
@@ -317,14 +312,14 @@ std::vector<Match> find (juce::Colour colour, int count)
         const auto takeUp = upDL <= downDL;
         const auto dL = takeUp ? upDL : downDL;
 
-        if (! (dL * dL < guessesWorst()))
+        if (! (dL * dL < guessesWorst))
             break;
 
         const auto k = takeUp ? up++ : --down;
         const auto da = lab.a - c.sortedA[k], db = lab.b - c.sortedB[k];
         const auto distance = dL * dL + da * da + db * db;
 
-        if (distance < guessesWorst())
+        if (distance < guessesWorst)
         {
             auto place = std::min (numGuesses, (size_t) count - 1);
 
@@ -333,6 +328,9 @@ std::vector<Match> find (juce::Colour colour, int count)
 
             guesses[place] = { distance, k };
             numGuesses = std::min (numGuesses + 1, (size_t) count);
+
+            if (numGuesses == (size_t) count)
+                guessesWorst = guesses[numGuesses - 1].first;
         }
     }
 
@@ -366,11 +364,16 @@ std::vector<Match> find (juce::Colour colour, int count)
     {
         const auto index = c.byL[i];
 
-        if (done[index] || lightnessBound (lab, c.all[index].lab) > limit
-             || cheapBound (lab, chroma, c.all[index]) > limit)
+        if (done[index])
             continue;
 
-        const auto bound = lowerBound (lab, chroma, c.all[index]);
+        // The lightness term alone, then the cheap bound, then the finer one
+        const auto dL = weightedLightnessDifference (lab, c.all[index].lab);
+
+        if (std::abs (dL) > limit || cheapBound (lab, chroma, c.all[index], dL) > limit)
+            continue;
+
+        const auto bound = lowerBound (lab, chroma, c.all[index], dL);
 
         if (bound <= limit)
             inReach[numInReach++] = { bound, index };

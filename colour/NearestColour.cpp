@@ -347,7 +347,11 @@ std::vector<Match> find (juce::Colour colour, int count)
     // where its bound does too; then the distances, lowest bound first, until
     // the next bound is beyond the answers kept
     const auto limit = nearest.worstKept() + boundMargin;
-    const auto reach = limit * largestSL;
+    // SL grows with the pair's mean lightness's distance from 50, so within
+    // the widest reach it is largest at that reach's mean furthest from 50
+    const auto widestReach = limit * largestSL;
+    const auto furthestMean = lab.L >= 50.0 ? lab.L + widestReach / 2.0 : lab.L - widestReach / 2.0;
+    const auto reach = limit * (lightnessWeight (furthestMean, furthestMean) + 1.0e-9);
     auto i = (size_t) (std::lower_bound (c.sortedL.begin(), c.sortedL.end(), lab.L - reach) - c.sortedL.begin());
 
     struct InReach

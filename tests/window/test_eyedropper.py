@@ -285,6 +285,22 @@ class PortalTests(unittest.TestCase):
         self.assertTrue(grabs_are_free())
         self.assertEqual(len(app.windows()), 1)
 
+    def pick_says_why_not(self, app, shot_name):
+        """A pick with red selected: the strip changes, the chart and the
+        clipboard do not, and the program closes as usual."""
+        app.click(*swatch_centre("G", 15))
+        app.move_to(1000, 300)
+        before = app.content_shot()
+        self.pick(app)
+        strip = (0, 700, CONTENT[0], CONTENT[1])
+        self.assertTrue(wait_for(lambda: app.content_shot().crop(strip) != before.crop(strip), timeout=15),
+                        "the strip says nothing")
+        chart = (0, 0, CONTENT[0], 700)
+        self.assertEqual(app.content_shot().crop(chart), before.crop(chart), "something was picked")
+        self.assertEqual(copied_code(), "juce::Colours::red")
+        save(app.content_shot(), shot_name)
+        self.assertEqual(app.close(), 0)
+
     def test_the_portals_colour_is_found_as_a_paste_is(self):
         with PrivateBus(portal=["colour", "0.1176", "0.5647", "1.0"]) as bus, Tintora(env=bus.env) as app:
             self.pick(app)
@@ -312,18 +328,7 @@ class PortalTests(unittest.TestCase):
         }
         for name, setup in cases.items():
             with self.subTest(name), PrivateBus(**setup) as bus, Tintora(env=bus.env) as app:
-                app.click(*swatch_centre("G", 15))
-                app.move_to(1000, 300)
-                before = app.content_shot()
-                self.pick(app)
-                strip = (0, 700, CONTENT[0], CONTENT[1])
-                self.assertTrue(wait_for(lambda: app.content_shot().crop(strip) != before.crop(strip), timeout=15),
-                                "the strip says nothing")
-                chart = (0, 0, CONTENT[0], 700)
-                self.assertEqual(app.content_shot().crop(chart), before.crop(chart), "something was picked")
-                self.assertEqual(copied_code(), "juce::Colours::red")
-                save(app.content_shot(), f"eyedropper-portal-{name.replace(' ', '-')}.png")
-                self.assertEqual(app.close(), 0)
+                self.pick_says_why_not(app, f"eyedropper-portal-{name.replace(' ', '-')}.png")
 
         # no session bus at all
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus", WAYLAND_DISPLAY="wayland-standin")
@@ -346,17 +351,8 @@ class PortalTests(unittest.TestCase):
         hide = f'mount --bind /dev/null "{library}" && exec "$0"'
         with PrivateBus(portal=["colour", "0.1176", "0.5647", "1.0"]) as bus, \
              Tintora(app="/usr/bin/unshare", args=["-m", "sh", "-c", hide, APP], env=bus.env) as app:
-            app.click(*swatch_centre("G", 15))
-            app.move_to(1000, 300)
-            before = app.content_shot()
-            self.pick(app)
-            strip = (0, 700, CONTENT[0], CONTENT[1])
-            self.assertTrue(wait_for(lambda: app.content_shot().crop(strip) != before.crop(strip), timeout=15),
-                            "the strip says nothing")
+            self.pick_says_why_not(app, "eyedropper-portal-no-libdbus.png")
             self.assertEqual(bus.parents(), [], "the portal was asked")
-            self.assertEqual(copied_code(), "juce::Colours::red")
-            save(app.content_shot(), "eyedropper-portal-no-libdbus.png")
-            self.assertEqual(app.close(), 0)
 
 
 class PortalGoneTests(unittest.TestCase):

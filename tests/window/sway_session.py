@@ -104,9 +104,16 @@ class SwayDesktop:
         self.env.update(WAYLAND_DISPLAY=given["WAYLAND_DISPLAY"], SWAYSOCK=given["SWAYSOCK"])
         self.xwayland = given["DISPLAY"]
 
+        # Each after the one it needs is there: the wlroots backend gives up
+        # for good when PipeWire's socket is not there yet (a busy machine),
+        # and the portal looks for the backend only as it starts
         self._spawn(["pipewire"], self.env, "pipewire.log")
+        if not wait_for(lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")), timeout=20):
+            raise AssertionError("pipewire did not start: " + self.log("pipewire.log"))
         self._spawn(["wireplumber"], self.env, "wireplumber.log")
         self._spawn([BACKEND], self.env, "portal-wlr.log")
+        if not wait_for(lambda: self._has_owner("org.freedesktop.impl.portal.desktop.wlr"), timeout=20):
+            raise AssertionError("xdg-desktop-portal-wlr did not start: " + self.log("portal-wlr.log"))
         self.start_portal()
 
     def start_portal(self):
@@ -122,9 +129,12 @@ class SwayDesktop:
         wait_for(lambda: not self._portal_is_there(), timeout=10)
 
     def _portal_is_there(self):
+        return self._has_owner("org.freedesktop.portal.Desktop")
+
+    def _has_owner(self, name):
         done = subprocess.run(self._as_user(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                             "string:org.freedesktop.portal.Desktop"]),
+                                             f"string:{name}"]),
                               env=self.env, capture_output=True, text=True)
         return "boolean true" in done.stdout
 

@@ -161,8 +161,10 @@ class DebianPackageTests(unittest.TestCase):
         self.assertEqual([self.field(f) for f in ("Package", "Version", "Architecture")],
                          ["tintora", VERSION, "amd64"])
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        # from dpkg-shlibdeps, and the X11 libraries JUCE opens itself
-        for library in ("libc6", "libstdc++6", "libfreetype6", "libpng16-16", "libx11-6", "libxext6", "libxrandr2"):
+        # from dpkg-shlibdeps, the X11 libraries JUCE opens itself, and
+        # libdbus, which the eyedropper opens at its first portal pick
+        for library in ("libc6", "libstdc++6", "libfreetype6", "libpng16-16", "libx11-6", "libxext6", "libxrandr2",
+                        "libdbus-1-3"):
             self.assertIn(library, depends)
         self.assertIn("xdg-utils", self.field("Recommends"))
         self.assertRegex(self.field("Maintainer"), rf"^{re.escape(VENDOR)} <[^>]+@[^>]+>$")

@@ -1,6 +1,5 @@
 #include "colour/CopyFormats.h"
 
-
 juce::String CopyFormats::asCode (const ColourCatalogue::Swatch& swatch)
 {
     return "juce::Colours::" + swatch.name;

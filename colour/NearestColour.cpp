@@ -116,6 +116,9 @@ const Candidates& candidates()
 }
 
 //==============================================================================
+// sin (60 deg): the rotation term's |sin (2 dtheta)| at its largest, for any hue
+constexpr double largestRotation = 0.8660254037844387;
+
 // SL, CIEDE2000's weighting of a lightness difference, for a pair
 double lightnessWeight (double firstL, double secondL)
 {
@@ -149,7 +152,7 @@ double lowerBound (const Lab& x, double chromaX, const Candidate& y, double dL)
     const auto upperHalf = x.b >= 0.0 && y.lab.b >= 0.0;
     const auto sc = 1.0 + 0.045 * meanPrimeC;
     const auto largestSH = 1.0 + 0.015 * meanPrimeC * (upperHalf ? largestTUpperHalf : largestT);
-    const auto largestRT = 2.0 * (upperHalf ? largestRotationUpperHalf : 0.8660254037844387)
+    const auto largestRT = 2.0 * (upperHalf ? largestRotationUpperHalf : largestRotation)
                              * std::sqrt (meanPrimeC7 / (meanPrimeC7 + pow25To7));
 
     const auto dC = primeCX - primeCY;
@@ -179,7 +182,7 @@ double cheapBound (const Lab& x, double chromaX, const Candidate& y, double dL)
 {
     const auto da = x.a - y.lab.a, db = x.b - y.lab.b;
     const auto largestSC = 1.0 + 0.03375 * (chromaX + y.chroma);
-    const auto rotationFactor = 1.0 - (x.b >= 0.0 && y.lab.b >= 0.0 ? largestRotationUpperHalf : 0.8660254037844387);
+    const auto rotationFactor = 1.0 - (x.b >= 0.0 && y.lab.b >= 0.0 ? largestRotationUpperHalf : largestRotation);
     return std::sqrt (dL * dL + rotationFactor * (da * da + db * db) / (largestSC * largestSC));
 }
 
@@ -191,8 +194,20 @@ const double largestSL = lightnessWeight (0.0, 0.0) + 1.0e-6;
 // is worked out anyway: rounding must never drop an answer
 constexpr double boundMargin = 1.0e-9;
 
-// The `count` nearest kept so far: sorted by distance, then by catalogue
-// order, as a stable sort of all of them would order them
+// The answers from (distance, index in `all`) pairs, in the order given
+std::vector<Match> matchesOf (const Candidates& c, const std::pair<double, size_t>* pairs, size_t count)
+{
+    std::vector<Match> result;
+    result.reserve (count);
+
+    for (size_t i = 0; i < count; ++i)
+        result.push_back ({ &c.all[pairs[i].second].swatches, pairs[i].first });
+
+    return result;
+}
+
+// The `count` nearest kept so far, at most eight: sorted by distance, then
+// by index, as a stable sort of all of them would order them
 class Nearest
 {
 public:
@@ -200,19 +215,17 @@ public:
 
     explicit Nearest (size_t countToKeep) : count (std::min (countToKeep, mostKept)) {}
 
-    double worstKept() const
-    {
-        return numKept < count ? std::numeric_limits<double>::infinity() : kept[numKept - 1].first;
-    }
+    // The distance an offer must beat: none until `count` are kept
+    double worstKept() const    { return worst; }
 
     void offer (double distance, size_t index)
     {
         const auto offered = std::make_pair (distance, index);
 
-        if (count == 0 || (numKept == count && ! (offered < kept[numKept - 1])))
+        if (distance > worst || count == 0 || (numKept == count && ! (offered < kept[numKept - 1])))
             return;
 
-        // Kept in place, without an allocation: there are at most eight
+        // Kept in place, without an allocation
         auto place = std::min (numKept, count - 1);
 
         for (; place > 0 && offered < kept[place - 1]; --place)
@@ -220,21 +233,19 @@ public:
 
         kept[place] = offered;
         numKept = std::min (numKept + 1, count);
+
+        if (numKept == count)
+            worst = kept[numKept - 1].first;
     }
 
-    std::vector<Match> matches (const Candidates& c) const
-    {
-        std::vector<Match> result;
-        result.reserve (numKept);
+    size_t size() const                                          { return numKept; }
+    const std::pair<double, size_t>& operator[] (size_t i) const  { return kept[i]; }
 
-        for (size_t i = 0; i < numKept; ++i)
-            result.push_back ({ &c.all[kept[i].second].swatches, kept[i].first });
-
-        return result;
-    }
+    std::vector<Match> matches (const Candidates& c) const       { return matchesOf (c, kept.data(), numKept); }
 
 private:
     size_t count, numKept = 0;
+    double worst = std::numeric_limits<double>::infinity();
     std::array<std::pair<double, size_t>, mostKept> kept;
 };
 
@@ -273,13 +284,7 @@ std::vector<Match> findExhaustively (juce::Colour colour, int count)
     const auto numWanted = std::min (all.size(), (size_t) std::max (0, count));
     std::partial_sort (all.begin(), all.begin() + (std::ptrdiff_t) numWanted, all.end());
 
-    std::vector<Match> result;
-    result.reserve (numWanted);
-
-    for (size_t i = 0; i < numWanted; ++i)
-        result.push_back ({ &c.all[all[i].second].swatches, all[i].first });
-
-    return result;
+    return matchesOf (c, all.data(), numWanted);
 }
 
 std::vector<Match> find (juce::Colour colour, int count)
@@ -300,10 +305,7 @@ std::vector<Match> find (juce::Colour colour, int count)
     // lightness difference alone is further than every guess kept.
     const auto numOpaque = c.byL.size();
     const auto start = (size_t) (std::lower_bound (c.sortedL.begin(), c.sortedL.end(), lab.L) - c.sortedL.begin());
-    std::array<std::pair<double, size_t>, 9> guesses;   // (squared distance, place in byL), nearest first
-    size_t numGuesses = 0;
-
-    auto guessesWorst = std::numeric_limits<double>::infinity();     // until `count` are kept
+    Nearest guesses ((size_t) count);   // (squared distance, place in byL)
 
     for (size_t up = start, down = start;;)
     {
@@ -312,31 +314,17 @@ std::vector<Match> find (juce::Colour colour, int count)
         const auto takeUp = upDL <= downDL;
         const auto dL = takeUp ? upDL : downDL;
 
-        if (! (dL * dL < guessesWorst))
+        if (! (dL * dL < guesses.worstKept()))
             break;
 
         const auto k = takeUp ? up++ : --down;
         const auto da = lab.a - c.sortedA[k], db = lab.b - c.sortedB[k];
-        const auto distance = dL * dL + da * da + db * db;
-
-        if (distance < guessesWorst)
-        {
-            auto place = std::min (numGuesses, (size_t) count - 1);
-
-            for (; place > 0 && guesses[place - 1].first > distance; --place)
-                guesses[place] = guesses[place - 1];
-
-            guesses[place] = { distance, k };
-            numGuesses = std::min (numGuesses + 1, (size_t) count);
-
-            if (numGuesses == (size_t) count)
-                guessesWorst = guesses[numGuesses - 1].first;
-        }
+        guesses.offer (dL * dL + da * da + db * db, k);
     }
 
     std::array<bool, ColourCatalogue::numEntries> done {};
 
-    for (size_t g = 0; g < numGuesses; ++g)
+    for (size_t g = 0; g < guesses.size(); ++g)
     {
         const auto index = c.byL[guesses[g].second];
         nearest.offer (deltaE (lab, c.all[index].lab), index);

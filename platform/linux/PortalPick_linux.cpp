@@ -171,7 +171,7 @@ private:
         listenTo (connection, requestPath);
 
         auto* call = dbus().message_new_method_call (portalService, "/org/freedesktop/portal/desktop",
-                                                   "org.freedesktop.portal.Screenshot", "PickColor");
+                                                     "org.freedesktop.portal.Screenshot", "PickColor");
         DBusMessageIter arguments, options, entry, value;
         const auto parent = parentWindow.toStdString();
         const auto tokenText = token.toStdString();

@@ -137,11 +137,7 @@ namespace Platform
         if (hasFrameExtents (display, window))
             return true;
 
-        {
-            XWindowSystemUtilities::ScopedXLock lock;
-            sendToManager (display, window, "_NET_REQUEST_FRAME_EXTENTS");
-            X11Symbols::getInstance()->xSync (display, False);
-        }
+        askForFrameExtents (peer);
 
         // A manager answers within a millisecond or so and the first frame
         // waits for it, so look often; one without the request never

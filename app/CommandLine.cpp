@@ -5,6 +5,7 @@
 #include "colour/SafeText.h"
 #include "colour/CopyFormats.h"
 #include "colour/NearestColour.h"
+#include "scan/ScanCommand.h"
 
 #include "BuildInfo.h"
 
@@ -26,6 +27,7 @@ const char* const usage =
     "       tintora --nearest COLOUR...    the nearest JUCE colour to each COLOUR\n"
     "       tintora --nearest -            the same for each line of standard input\n"
     "       tintora --list                 the chart: row, column, name and value\n"
+    "       tintora --scan PATH...         every colour literal in C and C++ source\n"
     "       tintora --help | --version\n"
     "\n"
     "Options:\n"
@@ -52,6 +54,13 @@ const char* const usage =
     "Exit status: 0 when every colour was understood, 1 when a line of standard\n"
     "input was not a colour, 2 for a mistake in the arguments, 3 when the answers\n"
     "could not be written (the run stops at the first that could not).\n";
+
+// The lines after the first of ScanCommand::usage: its options
+std::string scanOptions()
+{
+    const std::string text = ScanCommand::usage;
+    return text.substr (text.find ('\n') + 1);
+}
 
 // A line of standard input longer than this is not a colour: the rest of it
 // is skipped unread, so a huge line costs no memory
@@ -517,6 +526,17 @@ bool wanted (const juce::StringArray& arguments)
 
 int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out, std::ostream& err)
 {
+    if (arguments.contains ("--scan"))
+    {
+        if (arguments.contains ("--help") || arguments.contains ("-h"))
+        {
+            out << usage << scanOptions();
+            return out.flush() ? success : outputError;
+        }
+
+        return ScanCommand::run (arguments, in, out, err);
+    }
+
     Request request;
 
     if (const auto mistake = read (arguments, request); mistake.isNotEmpty())
@@ -530,7 +550,7 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
 
     switch (request.command)
     {
-        case Command::help:     out << usage; break;
+        case Command::help:     out << usage << scanOptions(); break;
         case Command::version:  out << BuildInfo::productName << " " << BuildInfo::version << "\n"; break;
         case Command::list:     result = list (request, out); break;
         case Command::nearest:  result = nearest (request, in, out, err); break;

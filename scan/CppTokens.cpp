@@ -1,0 +1,374 @@
+#include "scan/CppTokens.h"
+
+#include <algorithm>
+#include <string>
+
+namespace CppTokens
+{
+namespace
+{
+
+// What each byte can be, looked up rather than worked out: the tokeniser
+// asks for every byte of every file
+enum CharacterClass : std::uint8_t { blank = 1, digit = 2, identifierStart = 4 };
+
+struct ClassTable
+{
+    std::uint8_t classes[256] {};
+
+    constexpr ClassTable()
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
+                classes[c] |= blank;
+
+            if (c >= '0' && c <= '9')
+                classes[c] |= digit;
+
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80)
+                classes[c] |= identifierStart;
+        }
+    }
+};
+
+constexpr ClassTable table;
+
+bool isBlank (char c)            { return (table.classes[(unsigned char) c] & blank) != 0; }
+bool isDigit (char c)            { return (table.classes[(unsigned char) c] & digit) != 0; }
+bool isIdentifierStart (char c)  { return (table.classes[(unsigned char) c] & identifierStart) != 0; }
+bool isIdentifierPart (char c)   { return (table.classes[(unsigned char) c] & (identifierStart | digit)) != 0; }
+
+// The length of the backslash-newline at `p`, or 0 where there is none
+size_t spliceAt (std::string_view source, size_t p)
+{
+    if (p >= source.size() || source[p] != '\\' || p + 1 >= source.size())
+        return 0;
+
+    if (source[p + 1] == '\n')
+        return 2;
+
+    if (source[p + 1] == '\r')
+        return p + 2 < source.size() && source[p + 2] == '\n' ? 3 : 2;
+
+    return 0;
+}
+
+size_t skipSplices (std::string_view source, size_t p)
+{
+    while (const auto length = spliceAt (source, p))
+        p += length;
+
+    return p;
+}
+
+// The character after the one at `p`, splices skipped; 0 past the end
+char after (std::string_view source, size_t p)
+{
+    p = skipSplices (source, p + 1);
+    return p < source.size() ? source[p] : 0;
+}
+
+bool isLineEnd (char c)  { return c == '\n' || c == '\r'; }
+
+// Reads a run of characters that `belongs` accepts, joined across splices;
+// returns the end of the last one, and where reading may go on
+template <typename Belongs>
+size_t readRun (std::string_view source, size_t p, bool& spliced, Belongs belongs)
+{
+    for (;;)
+    {
+        while (p < source.size() && belongs (p))
+            ++p;
+
+        const auto next = skipSplices (source, p);
+
+        if (next == p || next >= source.size() || ! belongs (next))
+            return p;
+
+        spliced = true;
+        p = next;
+    }
+}
+
+// A quoted literal's body after its opening quote at `p`: up to and
+// including the closing quote, or to the line's end when it has none
+size_t readQuoted (std::string_view source, size_t p, char quote, Token& token)
+{
+    token.contentBegin = (std::uint32_t) p;
+
+    while (p < source.size())
+    {
+        const auto c = source[p];
+
+        if (c == quote)
+        {
+            token.contentEnd = (std::uint32_t) p;
+            return p + 1;
+        }
+
+        if (c == '\\')
+        {
+            if (const auto length = spliceAt (source, p))
+            {
+                token.spliced = true;
+                p += length;
+                continue;
+            }
+
+            // An escape: the next character is taken whatever it is, but a
+            // line's end still ends an unfinished literal
+            p += (p + 1 < source.size() && ! isLineEnd (source[p + 1])) ? 2u : 1u;
+            continue;
+        }
+
+        if (isLineEnd (c))
+            break;
+
+        ++p;
+    }
+
+    p = std::min (p, source.size());
+    token.contentEnd = (std::uint32_t) p;
+    return p;
+}
+
+// A raw string's delimiter is at most 16 characters, none of them a blank,
+// a bracket or a backslash; anything else makes R"… an ordinary string.
+// Returns where the literal ends, or 0 when it is not a raw string.
+size_t readRawString (std::string_view source, size_t quote, Token& token)
+{
+    const auto open = source.find ('(', quote + 1);
+
+    if (open == std::string_view::npos || open - quote - 1 > 16)
+        return 0;
+
+    const auto delimiter = source.substr (quote + 1, open - quote - 1);
+
+    for (auto c : delimiter)
+        if (isBlank (c) || c == ')' || c == '\\' || c == '"')
+            return 0;
+
+    std::string closing = ")";
+    closing.append (delimiter);
+    closing += '"';
+
+    const auto close = source.find (closing, open + 1);
+    token.raw = true;
+    token.contentBegin = (std::uint32_t) (open + 1);
+    token.contentEnd = (std::uint32_t) (close == std::string_view::npos ? source.size() : close);
+    return close == std::string_view::npos ? source.size() : close + closing.size();
+}
+
+// Where a /* comment that opens at `p` ends, just after its */
+size_t endOfBlockComment (std::string_view source, size_t p)
+{
+    for (auto slash = source.find ('/', p + 2); slash != std::string_view::npos; slash = source.find ('/', slash + 1))
+    {
+        // The * may stand before a splice: *\<newline>/
+        auto q = slash;
+
+        while (q > p + 2)
+        {
+            if (source[q - 1] == '\n' || source[q - 1] == '\r')
+            {
+                auto r = q - 1;
+
+                if (source[r] == '\n' && r > 0 && source[r - 1] == '\r')
+                    --r;
+
+                if (r > 0 && source[r - 1] == '\\')
+                {
+                    q = r - 1;
+                    continue;
+                }
+            }
+
+            break;
+        }
+
+        if (q > p + 2 && source[q - 1] == '*')
+            return slash + 1;
+    }
+
+    return source.size();
+}
+
+// Where a // comment that opens at `p` ends: at its line's end, unless a
+// backslash there continues it on the next line
+size_t endOfLineComment (std::string_view source, size_t p)
+{
+    for (;;)
+    {
+        const auto end = source.find_first_of ("\r\n", p);
+
+        if (end == std::string_view::npos)
+            return source.size();
+
+        if (end > 0 && source[end - 1] == '\\')
+        {
+            p = end + (source[end] == '\r' && end + 1 < source.size() && source[end + 1] == '\n' ? 2 : 1);
+            continue;
+        }
+
+        return end;
+    }
+}
+
+// u8, u, U and L make a string or character literal of what follows; with R
+// after them (or alone), a raw string
+enum class Prefix { none, plain, raw };
+
+Prefix prefixOf (const std::string& name)
+{
+    if (name == "u8" || name == "u" || name == "U" || name == "L")
+        return Prefix::plain;
+
+    if (name == "R" || name == "u8R" || name == "uR" || name == "UR" || name == "LR")
+        return Prefix::raw;
+
+    return Prefix::none;
+}
+
+} // namespace
+
+//==============================================================================
+void tokenise (std::string_view source, std::vector<Token>& tokens)
+{
+    tokens.clear();
+    source = source.substr (0, std::min (source.size(), maxSize));
+    tokens.reserve (source.size() / 4);
+
+    size_t p = skipSplices (source, 0);
+
+    while (p < source.size())
+    {
+        const auto c = source[p];
+
+        if (isBlank (c))
+        {
+            ++p;
+            continue;
+        }
+
+        if (c == '\\')
+        {
+            if (const auto length = spliceAt (source, p))
+            {
+                p += length;
+                continue;
+            }
+        }
+
+        if (c == '/')
+        {
+            const auto next = after (source, p);
+
+            if (next == '/')
+            {
+                p = endOfLineComment (source, p);
+                continue;
+            }
+
+            if (next == '*')
+            {
+                p = endOfBlockComment (source, p);
+                continue;
+            }
+        }
+
+        Token token { Kind::punctuation };
+        token.begin = (std::uint32_t) p;
+        bool spliced = false;
+
+        if (isIdentifierStart (c))
+        {
+            token.kind = Kind::identifier;
+            p = readRun (source, p, spliced, [source] (size_t i) { return isIdentifierPart (source[i]); });
+            token.end = (std::uint32_t) p;
+            token.spliced = spliced;
+
+            const auto next = skipSplices (source, p);
+            const auto quote = next < source.size() ? source[next] : 0;
+
+            if (quote == '"' || quote == '\'')
+            {
+                const auto prefix = prefixOf (spelling (source, token));
+                size_t end = 0;
+
+                if (prefix == Prefix::raw && quote == '"' && (end = readRawString (source, next, token)) != 0)
+                {
+                    token.kind = Kind::string;
+                    p = end;
+                }
+                else if (prefix != Prefix::none)
+                {
+                    token.kind = quote == '"' ? Kind::string : Kind::character;
+                    p = readQuoted (source, next + 1, quote, token);
+                }
+            }
+        }
+        else if (isDigit (c) || (c == '.' && isDigit (after (source, p))))
+        {
+            // A preprocessing number: digits, letters, points, digit
+            // separators, and signs after an exponent's letter
+            token.kind = Kind::number;
+            ++p;
+
+            p = readRun (source, p, spliced, [source] (size_t i)
+            {
+                const auto d = source[i];
+
+                if (isIdentifierPart (d) || d == '.')
+                    return true;
+
+                if (d == '\'')
+                    return i + 1 < source.size() && isIdentifierPart (source[i + 1]);
+
+                const auto before = source[i - 1];
+                return (d == '+' || d == '-') && (before == 'e' || before == 'E' || before == 'p' || before == 'P');
+            });
+
+            token.spliced = spliced;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            token.kind = c == '"' ? Kind::string : Kind::character;
+            p = readQuoted (source, p + 1, c, token);
+        }
+        else
+        {
+            ++p;
+        }
+
+        token.end = (std::uint32_t) p;
+        tokens.push_back (token);
+        p = skipSplices (source, p);
+    }
+}
+
+std::string spelling (std::string_view source, const Token& token)
+{
+    const auto text = source.substr (token.begin, token.end - token.begin);
+
+    if (! token.spliced || token.raw)
+        return std::string (text);
+
+    std::string result;
+    result.reserve (text.size());
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r'))
+        {
+            i += (text[i + 1] == '\r' && i + 2 < text.size() && text[i + 2] == '\n') ? 2u : 1u;
+            continue;
+        }
+
+        result += text[i];
+    }
+
+    return result;
+}
+
+} // namespace CppTokens

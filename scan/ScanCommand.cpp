@@ -1,0 +1,433 @@
+#include "scan/ScanCommand.h"
+
+#include "scan/ScanFormats.h"
+#include "scan/SourceScan.h"
+#include "scan/SourceTree.h"
+
+#include "colour/ColourCatalogue.h"
+#include "colour/SafeText.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+namespace ScanCommand
+{
+
+const char* const usage =
+    "       tintora --scan PATH...         every colour literal in C and C++ source\n"
+    "\n"
+    "Options of --scan:\n"
+    "  --format FORMAT  text: file:line:column: lines as compilers write them (the\n"
+    "                   default); json: one JSON object a literal; sarif: SARIF 2.1.0\n"
+    "  --ext LIST       the extensions read in folders, apart by commas\n"
+    "                   (.h,.hh,.hpp,.hxx,.c,.cc,.cpp,.cxx,.mm,.m,.inl,.ipp if not given)\n"
+    "  --max-delta-e D  report only literals within CIEDE2000 D of a JUCE colour\n"
+    "  --duplicate-delta-e D\n"
+    "                   near-duplicate: two colours within D of each other (1.0)\n"
+    "  --stdin-name NAME  the name to report for - (standard input)\n"
+    "\n"
+    "Folders are walked to every depth, leaving out hidden folders, build* folders\n"
+    "and what their .gitignore files ignore. Exit status: 0 when nothing was found\n"
+    "at warning level, 1 when something was (alpha-trap), 2 for a mistake in the\n"
+    "arguments or a path that could not be read (the others are still scanned).\n";
+
+namespace
+{
+
+struct Request
+{
+    std::vector<std::string> paths;
+    ScanFormats::Format format = ScanFormats::Format::text;
+    SourceTree::Options tree { SourceTree::defaultExtensions() };
+    ScanReport::Settings settings;
+    std::string stdinName = "<stdin>";
+};
+
+std::optional<double> readDeltaE (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.") || trimmed.indexOfChar ('.') != trimmed.lastIndexOfChar ('.'))
+        return std::nullopt;
+
+    const auto value = trimmed.getDoubleValue();
+    return value >= 0 && value <= 200 ? std::optional<double> (value) : std::nullopt;
+}
+
+juce::String read (const juce::StringArray& arguments, Request& request)
+{
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        auto option = arguments[i];
+        std::optional<juce::String> attached;
+
+        if (option.startsWith ("--") && option.containsChar ('='))
+        {
+            attached = option.fromFirstOccurrenceOf ("=", false, false);
+            option = option.upToFirstOccurrenceOf ("=", false, false);
+        }
+
+        const auto value = [&]() -> std::optional<juce::String>
+        {
+            if (attached)
+                return attached;
+
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+
+            return std::nullopt;
+        };
+
+        if (option == "--scan")
+        {
+            if (attached)
+                return "--scan takes no value";
+
+            continue;
+        }
+
+        if (option == "--format")
+        {
+            const auto text = value();
+
+            if (text && *text == "text")        request.format = ScanFormats::Format::text;
+            else if (text && *text == "json")   request.format = ScanFormats::Format::json;
+            else if (text && *text == "sarif")  request.format = ScanFormats::Format::sarif;
+            else return "--format with --scan takes text, json or sarif" + (text ? ", not '" + SafeText::excerpt (*text) + "'" : juce::String());
+
+            continue;
+        }
+
+        if (option == "--ext")
+        {
+            const auto text = value();
+
+            if (! text)
+                return "--ext needs a list of extensions, such as .h,.cpp";
+
+            request.tree.extensions.clear();
+
+            for (auto extension : juce::StringArray::fromTokens (*text, ",", ""))
+            {
+                extension = extension.trim().toLowerCase();
+
+                if (extension.isEmpty())
+                    continue;
+
+                if (! extension.startsWithChar ('.'))
+                    extension = "." + extension;
+
+                if (extension.length() < 2 || extension.containsAnyOf ("/\\ ") || extension.indexOfChar (1, '.') >= 0)
+                    return "--ext: '" + SafeText::excerpt (extension) + "' is not an extension";
+
+                request.tree.extensions.push_back (extension.toStdString());
+            }
+
+            if (request.tree.extensions.empty())
+                return "--ext needs at least one extension";
+
+            continue;
+        }
+
+        if (option == "--max-delta-e" || option == "--duplicate-delta-e")
+        {
+            const auto text = value();
+            const auto number = text ? readDeltaE (*text) : std::nullopt;
+
+            if (! number)
+                return option + " takes a distance from 0 to 200, such as 2.5";
+
+            if (option == "--max-delta-e")
+                request.settings.maxDeltaE = number;
+            else
+                request.settings.duplicateDeltaE = *number;
+
+            continue;
+        }
+
+        if (option == "--stdin-name")
+        {
+            const auto text = value();
+
+            if (! text || text->isEmpty())
+                return "--stdin-name needs a name";
+
+            request.stdinName = text->toStdString();
+            continue;
+        }
+
+        if (option.startsWith ("-") && option != "-")
+            return "unknown option '" + SafeText::excerpt (arguments[i]) + "' for --scan";
+
+        request.paths.push_back (arguments[i].toStdString());
+    }
+
+    if (request.paths.empty())
+        return "--scan needs a file or folder, or - for standard input";
+
+    if (std::count (request.paths.begin(), request.paths.end(), "-") > 1)
+        return "- may be given once";
+
+    return {};
+}
+
+// A file's bytes, or why they could not be had; nothing and no message for a
+// file that is skipped with a note
+struct Reading
+{
+    size_t size = 0;
+    std::string error;
+    std::string note;
+};
+
+// Reads into `bytes`, which each worker keeps from file to file
+Reading readFile (const std::filesystem::path& path, std::string& bytes)
+{
+    Reading reading;
+    std::ifstream stream (path, std::ios::binary | std::ios::ate);
+
+    if (! stream)
+    {
+        std::error_code error;
+        [[maybe_unused]] const auto status = std::filesystem::status (path, error);
+        reading.error = "cannot be read" + (error ? ": " + error.message() : std::string());
+        return reading;
+    }
+
+    const auto size = (std::uintmax_t) stream.tellg();
+
+    if (size > SourceScan::maxFileBytes)
+    {
+        reading.note = "skipped: larger than 16 MiB";
+        return reading;
+    }
+
+    stream.seekg (0);
+
+    if (bytes.size() < size)
+        bytes.resize ((size_t) size);
+
+    stream.read (bytes.data(), (std::streamsize) size);
+    reading.size = (size_t) stream.gcount();
+
+    if (stream.bad())
+        reading.error = "cannot be read";
+
+    return reading;
+}
+
+struct Outcome
+{
+    ScanReport::File file;
+    std::string error, note;
+};
+
+void scanOne (std::string_view bytes, SourceScan::Workspace& workspace, Outcome& outcome)
+{
+    if (SourceScan::looksBinary (bytes))
+        outcome.note = "skipped: not text (it holds a NUL byte)";
+    else
+        SourceScan::scan (bytes, workspace, outcome.file);
+}
+
+std::string safeName (const std::string& name)
+{
+    return SafeText::fromBytes (name.data(), name.size()).toStdString();
+}
+
+} // namespace
+
+//==============================================================================
+int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    Request request;
+
+    if (const auto mistake = read (arguments, request); mistake.isNotEmpty())
+    {
+        err << "tintora: " << mistake.toStdString() << "\n"
+            << "Try 'tintora --help'.\n";
+        return usageOrReadError;
+    }
+
+    // The walk hands each file to the workers as it finds it, and they read
+    // and scan side by side, one a core; the report is made afterwards, in
+    // the walk's order, on this thread
+    struct Job
+    {
+        std::filesystem::path path;
+        bool standardInput = false;
+        Outcome outcome;
+    };
+
+    std::deque<Job> jobs;       // its elements stay put as it grows
+    std::vector<std::pair<size_t, SourceTree::Problem>> problems;   // before the job of that index
+    std::mutex lock;
+    std::condition_variable more;
+    size_t next = 0;
+    bool walked = false;
+
+    ColourCatalogue::getSwatches();
+
+    const auto work = [&]
+    {
+        SourceScan::Workspace workspace;
+        std::string bytes;
+
+        for (;;)
+        {
+            Job* job = nullptr;
+
+            {
+                std::unique_lock<std::mutex> held (lock);
+                more.wait (held, [&] { return next < jobs.size() || walked; });
+
+                if (next == jobs.size())
+                    return;
+
+                job = &jobs[next++];
+            }
+
+            if (job->standardInput)
+                continue;
+
+            auto reading = readFile (job->path, bytes);
+            job->outcome.error = std::move (reading.error);
+            job->outcome.note = std::move (reading.note);
+
+            if (job->outcome.error.empty() && job->outcome.note.empty())
+                scanOne (std::string_view (bytes.data(), reading.size), workspace, job->outcome);
+        }
+    };
+
+    std::vector<std::thread> threads;
+
+    for (int w = 1; w < juce::jlimit (1, 8, (int) std::thread::hardware_concurrency()); ++w)
+        threads.emplace_back (work);
+
+    const auto addJob = [&] (std::filesystem::path path, const std::string& shown, bool standardInput)
+    {
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            jobs.push_back ({ std::move (path), standardInput, {} });
+            jobs.back().outcome.file.shown = safeName (shown);
+        }
+
+        more.notify_one();
+    };
+
+    for (const auto& path : request.paths)
+    {
+        if (path == "-")
+        {
+            // Read here, before the walk goes on: it is one text
+            addJob ({}, request.stdinName, true);
+            auto& outcome = jobs.back().outcome;
+            const std::string bytes { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+            SourceScan::Workspace workspace;
+
+            if (bytes.size() > SourceScan::maxFileBytes)
+                outcome.note = "skipped: larger than 16 MiB";
+            else
+                scanOne (bytes, workspace, outcome);
+
+            continue;
+        }
+
+        SourceTree::collect (SourceTree::pathFromText (path), request.tree,
+                             [&] (SourceTree::File&& file) { addJob (std::move (file.path), file.shown, false); },
+                             [&] (SourceTree::Problem&& problem)
+                             {
+                                 const std::lock_guard<std::mutex> held (lock);
+                                 problems.emplace_back (jobs.size(), std::move (problem));
+                             });
+    }
+
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        walked = true;
+    }
+
+    more.notify_all();
+    work();
+
+    for (auto& thread : threads)
+        thread.join();
+
+    std::vector<Outcome*> outcomes;
+
+    for (auto& job : jobs)
+        outcomes.push_back (&job.outcome);
+
+    // What could not be read, and what was skipped, said in the order met
+    bool unreadable = false;
+    size_t problem = 0;
+
+    const auto sayProblemsBefore = [&] (size_t index)
+    {
+        for (; problem < problems.size() && problems[problem].first <= index; ++problem)
+        {
+            const auto& p = problems[problem].second;
+            err << "tintora: " << safeName (p.shown) << ": " << p.message << "\n";
+            unreadable = unreadable || ! p.stopsNothing;
+        }
+    };
+
+    std::vector<ScanReport::File> report;
+    int skipped = 0;
+
+    for (size_t i = 0; i < outcomes.size(); ++i)
+    {
+        sayProblemsBefore (i);
+        auto& outcome = *outcomes[i];
+
+        if (! outcome.error.empty() || ! outcome.note.empty())
+            err << "tintora: " << outcome.file.shown << ": " << (outcome.error.empty() ? outcome.note : outcome.error) << "\n";
+
+        unreadable = unreadable || ! outcome.error.empty();
+        skipped += outcome.file.skipped;
+        report.push_back (std::move (outcome.file));
+    }
+
+    sayProblemsBefore (outcomes.size());
+
+    const auto diagnostics = ScanReport::apply (report, request.settings);
+    ScanFormats::write (request.format, report, diagnostics, out);
+
+    if (! out.flush())
+    {
+        err << "tintora: could not write the report (is the disk full, or the output closed?)\n";
+        return outputError;
+    }
+
+    size_t literals = 0, warnings = 0;
+
+    for (const auto& file : report)
+        literals += file.literals.size();
+
+    for (const auto& d : diagnostics)
+        warnings += ScanReport::infoOf (d.rule).level == ScanReport::Level::warning ? 1u : 0u;
+
+    err << "tintora: " << report.size() << (report.size() == 1 ? " file, " : " files, ")
+        << literals << (literals == 1 ? " colour literal, " : " colour literals, ")
+        << warnings << (warnings == 1 ? " warning, " : " warnings, ")
+        << diagnostics.size() - warnings << (diagnostics.size() - warnings == 1 ? " note" : " notes");
+
+    if (skipped > 0)
+        err << "; " << skipped << (skipped == 1 ? " colour call" : " colour calls") << " with arguments that are not literals skipped";
+
+    err << "\n";
+
+    if (unreadable)
+        return usageOrReadError;
+
+    return warnings > 0 ? warningsFound : clean;
+}
+
+} // namespace ScanCommand

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "scan/ColourLiterals.h"
+
+#include "colour/ColourCatalogue.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a scan found and what it says of it: every colour literal with its
+// place and nearest JUCE colour, and the diagnostics of the rules below.
+namespace ScanReport
+{
+    // 1-based lines and columns; columns count UTF-16 code units, as editors
+    // and SARIF do (for ASCII text, the same as bytes); the end is just after
+    struct Range
+    {
+        int line = 1, column = 1, endLine = 1, endColumn = 1;
+    };
+
+    struct Literal
+    {
+        Range range;
+        ColourLiterals::Form form = ColourLiterals::Form::argb;
+        bool withAlpha = false;
+        juce::Colour colour;
+        std::string code;               // the source text, on one line
+
+        bool alphaLeftOut = false;
+        Range fixRange;                 // the number or string to write instead…
+        std::string fixText;            // …and what to write
+
+        Range replaceRange;             // where a name could stand
+        bool qualified = false;         // the code says juce::, so a name should too
+
+        // Filled in by the rules
+        const ColourCatalogue::Swatch* nearest = nullptr;
+        double deltaE = 0;
+        bool exact = false;
+    };
+
+    struct File
+    {
+        std::string shown;              // the path as the user writes it
+        std::vector<Literal> literals;
+        int skipped = 0;                // calls with arguments that are not literals
+    };
+
+    //==============================================================================
+    enum class Rule { alphaTrap, exactName, nearDuplicate };
+    enum class Level { warning, note };
+
+    struct RuleInfo
+    {
+        Rule rule;
+        const char* id;             // alpha-trap
+        const char* name;           // AlphaTrap (SARIF's)
+        Level level;
+        const char* summary;
+        const char* explanation;
+    };
+
+    const std::vector<RuleInfo>& rules();
+    const RuleInfo& infoOf (Rule rule);
+
+    struct Diagnostic
+    {
+        Rule rule;
+        size_t file = 0, literal = 0;       // where it is said
+        std::string message;
+
+        std::optional<Range> fixRange;      // with a fix: replace this…
+        std::string fixText;                // …with this
+        std::string fixDescription;
+
+        // near-duplicate: the other literal
+        std::optional<std::pair<size_t, size_t>> other;
+    };
+
+    struct Settings
+    {
+        double duplicateDeltaE = 1.0;                // near-duplicate's reach
+        std::optional<double> maxDeltaE;             // report only literals within this of a name
+    };
+
+    // Names each literal's nearest colour, drops those beyond maxDeltaE, and
+    // works out the diagnostics, in the order of the files and literals
+    std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& settings);
+
+    // The code that names a swatch in the style given: juce::Colours::x or Colours::x
+    std::string nameAsCode (const ColourCatalogue::Swatch& swatch, bool qualified);
+}

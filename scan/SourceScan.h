@@ -1,0 +1,31 @@
+#pragma once
+
+#include "scan/ScanReport.h"
+
+#include <string_view>
+
+// One source text scanned: its tokens, its colour literals, and where each
+// stands in lines and columns.
+namespace SourceScan
+{
+    // Files longer than this are skipped with a note, unread
+    constexpr std::uintmax_t maxFileBytes = 16 * 1024 * 1024;
+
+    // Reusable from text to text on one thread
+    struct Workspace
+    {
+        std::vector<CppTokens::Token> tokens;
+        ColourLiterals::Found found;
+    };
+
+    void scan (std::string_view source, Workspace& workspace, ScanReport::File& result);
+
+    // False only where the text cannot hold a colour that scan() finds: no
+    // "Colour", no "#" and hex digits, no "rgb(" or "hsl(" (and no line
+    // joined by a backslash, which could split one). Most files of a
+    // project hold none, and need no tokens.
+    bool mayHoldColours (std::string_view source);
+
+    // Text with a NUL byte in its first 8,000 bytes is not source (git's test)
+    bool looksBinary (std::string_view source);
+}

@@ -297,7 +297,10 @@ private:
 
     bool isWord (size_t k, std::string_view word) const
     {
-        return k < tokens.size() && tokens[k].kind == Kind::identifier && text (k) == word;
+        if (k >= tokens.size() || tokens[k].kind != Kind::identifier)
+            return false;
+
+        return tokens[k].spliced ? CppTokens::spelling (source, tokens[k]) == word : text (k) == word;
     }
 
     bool isScope (size_t k) const
@@ -817,7 +820,7 @@ private:
         if (start == none || ! isScope (k + 1) || k + 3 >= tokens.size() || tokens[k + 3].kind != Kind::identifier)
             return;
 
-        const auto name = text (k + 3);
+        const auto name = CppTokens::spelling (source, tokens[k + 3]);
         const auto* swatch = ColourCatalogue::findByName (juce::String::fromUTF8 (name.data(), (int) name.size()));
 
         // JUCE's names are all lower case: Colours::Red is someone else's

@@ -68,6 +68,10 @@ void findNearDuplicates (const std::vector<File>& files, double reach, std::vect
         {
             const auto colour = files[f].literals[l].colour;
 
+            // A fully transparent colour shows nothing to tell apart
+            if (colour.getAlpha() == 0)
+                continue;
+
             if (seen.emplace (colour.getARGB(), colours.size()).second)
                 colours.push_back ({ colour.getARGB(), f, l, NearestColour::toLab (colour) });
         }

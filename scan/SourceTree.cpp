@@ -188,7 +188,8 @@ void collect (const fs::path& given, const Options& options, const FileFound& on
 
     if (error || ! fs::exists (status))
     {
-        onProblem ({ shownPath (given), error ? "cannot be read: " + error.message() : "no such file or folder" });
+        const bool missing = ! error || error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+        onProblem ({ shownPath (given), missing ? "no such file or folder" : "cannot be read: " + error.message() });
         return;
     }
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace ColourLiterals
@@ -138,22 +139,37 @@ std::optional<Type> typeNamed (const std::string& name)
     return std::nullopt;
 }
 
-Value cast (Value value, Type target)
+bool isReal (const Value& v)  { return v.type == Type::floatType || v.type == Type::doubleType; }
+
+// Whether C++ can convert the value to an integer or a float at all: a
+// floating value beyond their range has no defined conversion, and so no
+// colour to read
+bool fitsInteger (const Value& v)  { return ! isReal (v) || std::abs (v.real) < 9.2e18; }
+bool fitsFloat (const Value& v)    { return ! isReal (v) || std::abs (v.real) <= (double) std::numeric_limits<float>::max(); }
+
+std::optional<Value> cast (Value value, Type target)
 {
-    const bool wasReal = value.type == Type::floatType || value.type == Type::doubleType;
+    const bool wasReal = isReal (value);
 
     switch (target)
     {
         case Type::uint8:
-            value.integer = (wasReal ? (std::int64_t) std::trunc (value.real) : value.integer) & 0xff;
-            break;
-
         case Type::integer:
+            if (! fitsInteger (value))
+                return std::nullopt;
+
             if (wasReal)
                 value.integer = (std::int64_t) std::trunc (value.real);
+
+            if (target == Type::uint8)
+                value.integer &= 0xff;
+
             break;
 
         case Type::floatType:
+            if (! fitsFloat (value))
+                return std::nullopt;
+
             value.real = (double) (float) (wasReal ? value.real : (double) value.integer);
             break;
 
@@ -192,7 +208,7 @@ juce::uint32 asUint32 (const Value& v)
 // argument cannot be passed at all
 int rank (const Value& v, Parameter p)
 {
-    if (v.type == Type::string)
+    if (v.type == Type::string || ! (p == Parameter::floatType ? fitsFloat (v) : fitsInteger (v)))
         return -1;
 
     return (v.type == Type::uint8 && p == Parameter::uint8) || (v.type == Type::floatType && p == Parameter::floatType) ? 0 : 1;
@@ -203,29 +219,35 @@ int rank (const Value& v, Parameter p)
 int choose (const std::vector<std::vector<Parameter>>& overloads, const std::vector<Value>& args)
 {
     std::vector<std::vector<int>> ranks;
+    std::vector<bool> viable;
 
     for (const auto& overload : overloads)
     {
         std::vector<int> r;
+        bool ok = overload.size() == args.size();
 
-        if (overload.size() == args.size())
-            for (size_t i = 0; i < args.size(); ++i)
-                r.push_back (rank (args[i], overload[i]));
+        for (size_t i = 0; ok && i < args.size(); ++i)
+        {
+            r.push_back (rank (args[i], overload[i]));
+            ok = r.back() >= 0;
+        }
 
-        const bool viable = overload.size() == args.size() && std::find (r.begin(), r.end(), -1) == r.end();
-        ranks.push_back (viable ? r : std::vector<int>());
+        ranks.push_back (r);
+        viable.push_back (ok);
     }
 
+    // The best is no worse than every other for each argument, and better
+    // for at least one
     for (size_t c = 0; c < overloads.size(); ++c)
     {
-        if (ranks[c].empty() && ! args.empty())
+        if (! viable[c])
             continue;
 
         bool best = true;
 
         for (size_t d = 0; d < overloads.size() && best; ++d)
         {
-            if (d == c || (ranks[d].empty() && ! args.empty()))
+            if (d == c || ! viable[d])
                 continue;
 
             bool noWorse = true, better = false;

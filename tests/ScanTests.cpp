@@ -192,6 +192,8 @@ TEST (ColourLiterals, SkipsWhatIsNotALiteralOrWouldNotCompile)
         "Colour::fromString (\"\\x31\")",
         "Colours::red.withAlpha (alpha)",
         "Colour (0x1'0000'0000'0000'0000)",
+        "Colour::fromRGB (1e300, 0, 0)",        // no defined conversion to uint8
+        "Colour::fromHSV (1e300, 1.0f, 1.0f, 1.0f)",
     };
 
     for (const auto* code : skipped)

@@ -1,6 +1,8 @@
 """The Windows program run under Wine, on the same virtual display."""
 
+import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -283,6 +285,31 @@ class WineCommandLineTests(unittest.TestCase):
                 self.assertEqual(out.decode(), linux.stdout.decode())
                 self.assertEqual(err.decode(), linux.stderr.decode())
                 self.assertTrue(out or err)
+
+    def test_scans_a_tree_and_writes_its_paths_as_windows_does(self):
+        fixture = os.path.join(os.path.dirname(__file__), "..", "data", "scan")
+        with tempfile.TemporaryDirectory() as root:
+            tree = os.path.join(root, "tree")
+            shutil.copytree(fixture, tree)
+
+            # Relative, with backslashes: reported as given
+            linux = subprocess.run([os.environ["TINTORA_APP"], "--scan", "src"], cwd=tree, capture_output=True, timeout=60)
+            windows = subprocess.run(["wine", EXE, "--scan", "src"], cwd=tree, capture_output=True, timeout=300,
+                                     env=wine_env(PREFIX))
+            self.assertEqual((windows.returncode, linux.returncode), (1, 1), windows.stderr)
+            out = windows.stdout.replace(b"\r\n", b"\n").decode()
+            self.assertIn("src\\Look.cpp:10:23: warning: six hex digits", out)
+            self.assertIn("src\\ui\\Wide.inl:1:24: note:", out)
+            self.assertEqual(out.replace("\\", "/"), linux.stdout.decode())
+
+            # A drive letter, and SARIF's URI for it
+            drive_path = "Z:" + tree.replace("/", "\\") + "\\src\\Palette.h"
+            windows = subprocess.run(["wine", EXE, "--scan", drive_path, "--format", "sarif"], capture_output=True,
+                                     timeout=300, env=wine_env(PREFIX))
+            self.assertEqual(windows.returncode, 0, windows.stderr)
+            result = json.loads(windows.stdout)["runs"][0]["results"][0]
+            uri = result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
+            self.assertEqual(uri, "file:///Z:" + tree + "/src/Palette.h")
 
 
 if __name__ == "__main__":

@@ -271,6 +271,27 @@ class FixtureTests(unittest.TestCase):
         self.assertIn(b"could not write", done.stderr)
 
 
+class ReadmeExampleTests(unittest.TestCase):
+    def test_the_readmes_scan_prints_what_the_readme_shows(self):
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+            readme = file.read()
+        section = readme[readme.index("### In the code: `--scan`"):]
+        source = re.search(r"Given `(.+?)`:\n\n```cpp\n(.*?)```", section, re.S)
+        console = re.search(r"```console\n\$ tintora (.+?)\n(.*?)```", section, re.S)
+        summary = re.search(r"on standard error `(.+?)`\)", section, re.S)
+
+        with tempfile.TemporaryDirectory() as root:
+            path = os.path.join(root, source.group(1))
+            os.makedirs(os.path.dirname(path))
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(source.group(2))
+            code, out, err = scan(*console.group(1).split()[1:], cwd=root)
+
+        self.assertEqual(code, 1)
+        self.assertEqual(out, console.group(2))
+        self.assertEqual(err, " ".join(summary.group(1).split()) + "\n")
+
+
 class JuceModulesTests(unittest.TestCase):
     @unittest.skipUnless(os.path.isdir(JUCE_MODULES), "juce-modules-source is not installed")
     def test_juces_own_modules_scan_without_error(self):

@@ -205,6 +205,12 @@ class DebianPackageTests(unittest.TestCase):
             with Tintora(app="/usr/bin/tintora") as app:
                 self.assertEqual(app.geometry()[2:], (1200, 740))
                 self.assertEqual(app.close(), 0)
+
+            fixture = os.path.join(os.path.dirname(__file__), "..", "data", "scan")
+            scan = run("/usr/bin/tintora", "--scan", "src/Palette.h", cwd=fixture)
+            self.assertEqual(scan.returncode, 0, scan.stderr)
+            self.assertIn("src/Palette.h:3:18: note: 0xff1e90ff (Colour (argb)): juce::Colours::dodgerblue exactly",
+                          scan.stdout.splitlines())
         finally:
             remove = run("apt-get", "purge", "-y", "tintora", env=env)
 

@@ -75,10 +75,17 @@ class InstallerTests(unittest.TestCase):
         self.assertRegex(entry, rf"Publisher\s+REG_SZ\s+{re.escape(VENDOR)}\s")
         self.assertIn(r"C:\Program Files\Tintora\Uninstall.exe", entry)
 
-        # the installed program, as the shortcut starts it
+        # the installed program, as the shortcut starts it, and on the command line
         with WineTintora(PREFIX, r"C:\Program Files\Tintora\Tintora.exe") as app:
             self.assertEqual(app.geometry()[2:], CONTENT)
             self.assertEqual(app.close(), 0)
+
+        palette = os.path.join(os.path.dirname(__file__), "..", "data", "scan", "src", "Palette.h")
+        windows_path = "Z:" + os.path.abspath(palette).replace("/", "\\")
+        scan = wine(PREFIX, r"C:\Program Files\Tintora\Tintora.exe", "--scan", windows_path, timeout=120)
+        self.assertEqual(scan.returncode, 0, scan.stderr)
+        self.assertIn(windows_path + ":3:18: note: 0xff1e90ff (Colour (argb)): juce::Colours::dodgerblue exactly",
+                      scan.stdout.splitlines())
 
         self.assertEqual(wine(PREFIX, r"C:\Program Files\Tintora\Uninstall.exe", "/S").returncode, 0)
         # the uninstaller runs on from a copy of itself; wine() waited for it

@@ -2,6 +2,7 @@
 
 #include "colour/ColourCatalogue.h"
 #include "colour/ColourText.h"
+#include "colour/CommandArguments.h"
 #include "colour/SafeText.h"
 #include "colour/CopyFormats.h"
 #include "colour/NearestColour.h"
@@ -94,27 +95,12 @@ juce::String read (const juce::StringArray& arguments, Request& request)
         return true;
     };
 
-    for (int i = 0; i < arguments.size(); ++i)
+    CommandArguments args (arguments);
+
+    while (args.next())
     {
-        auto option = arguments[i];
-        std::optional<juce::String> attached;     // --format=json
-
-        if (option.startsWith ("--") && option.containsChar ('='))
-        {
-            attached = option.fromFirstOccurrenceOf ("=", false, false);
-            option = option.upToFirstOccurrenceOf ("=", false, false);
-        }
-
-        const auto value = [&]() -> std::optional<juce::String>
-        {
-            if (attached)
-                return attached;
-
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-
-            return std::nullopt;
-        };
+        const auto& option = args.option();
+        const auto value = [&args] { return args.value(); };
 
         if (option == "--count")
         {
@@ -167,7 +153,7 @@ juce::String read (const juce::StringArray& arguments, Request& request)
                                                                     : Command::none;
         if (command != Command::none)
         {
-            if (attached)
+            if (args.hasAttachedValue())
                 return option + " takes no value";
 
             if (! setCommand (command))
@@ -177,9 +163,9 @@ juce::String read (const juce::StringArray& arguments, Request& request)
         }
 
         if (option.startsWith ("-") && option != "-")
-            return "unknown option '" + SafeText::excerpt (arguments[i]) + "'";
+            return "unknown option '" + SafeText::excerpt (args.whole()) + "'";
 
-        request.colours.add (arguments[i]);
+        request.colours.add (args.whole());
     }
 
     switch (request.command)

@@ -5,6 +5,7 @@
 #include "scan/SourceTree.h"
 
 #include "colour/ColourCatalogue.h"
+#include "colour/CommandArguments.h"
 #include "colour/SafeText.h"
 
 #include <condition_variable>
@@ -63,31 +64,16 @@ std::optional<double> readDeltaE (const juce::String& text)
 
 juce::String read (const juce::StringArray& arguments, Request& request)
 {
-    for (int i = 0; i < arguments.size(); ++i)
+    CommandArguments args (arguments);
+
+    while (args.next())
     {
-        auto option = arguments[i];
-        std::optional<juce::String> attached;
-
-        if (option.startsWith ("--") && option.containsChar ('='))
-        {
-            attached = option.fromFirstOccurrenceOf ("=", false, false);
-            option = option.upToFirstOccurrenceOf ("=", false, false);
-        }
-
-        const auto value = [&]() -> std::optional<juce::String>
-        {
-            if (attached)
-                return attached;
-
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-
-            return std::nullopt;
-        };
+        const auto& option = args.option();
+        const auto value = [&args] { return args.value(); };
 
         if (option == "--scan")
         {
-            if (attached)
+            if (args.hasAttachedValue())
                 return "--scan takes no value";
 
             continue;
@@ -164,9 +150,9 @@ juce::String read (const juce::StringArray& arguments, Request& request)
         }
 
         if (option.startsWith ("-") && option != "-")
-            return "unknown option '" + SafeText::excerpt (arguments[i]) + "' for --scan";
+            return "unknown option '" + SafeText::excerpt (args.whole()) + "' for --scan";
 
-        request.paths.push_back (arguments[i].toStdString());
+        request.paths.push_back (args.whole().toStdString());
     }
 
     if (request.paths.empty())

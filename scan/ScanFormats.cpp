@@ -31,107 +31,111 @@ std::string place (const File& file, const Range& range)
 }
 
 //==============================================================================
-void writeText (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, std::ostream& out)
+// Each literal in order, with the diagnostics said at it (which come sorted
+// the same way)
+template <typename Visit>
+void eachLiteral (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, Visit&& visit)
 {
     size_t next = 0;
 
     for (size_t f = 0; f < files.size(); ++f)
     {
-        const auto& file = files[f];
-
-        for (size_t l = 0; l < file.literals.size(); ++l)
+        for (size_t l = 0; l < files[f].literals.size(); ++l)
         {
-            const auto& literal = file.literals[l];
-            std::string line = place (file, literal.range) + ": note: " + CopyFormats::asHexBytes (literal.colour)
-                             + " (" + ColourLiterals::describe (literal.form) + (literal.withAlpha ? ".withAlpha" : "") + "): ";
-
-            if (literal.exact)
-                line += nameAsCode (*literal.nearest, true) + " exactly";
-            else
-                line += "nearest " + nameAsCode (*literal.nearest, true) + " " + CopyFormats::asHexBytes (literal.nearest->colour)
-                      + ", dE00 " + twoPlaces (literal.deltaE);
-
-            out << line << '\n';
+            std::vector<const Diagnostic*> said;
 
             for (; next < diagnostics.size() && diagnostics[next].file == f && diagnostics[next].literal == l; ++next)
-            {
-                const auto& d = diagnostics[next];
-                const auto& info = infoOf (d.rule);
-                out << place (file, literal.range) << ": " << levelName (info.level) << ": " << d.message << " [" << info.id << "]\n";
-            }
+                said.push_back (&diagnostics[next]);
+
+            visit (files[f], files[f].literals[l], said);
         }
     }
 }
 
+void writeText (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, std::ostream& out)
+{
+    eachLiteral (files, diagnostics, [&out] (const File& file, const Literal& literal, const std::vector<const Diagnostic*>& said)
+    {
+        std::string line = place (file, literal.range) + ": note: " + CopyFormats::asHexBytes (literal.colour)
+                         + " (" + ColourLiterals::describe (literal.form) + (literal.withAlpha ? ".withAlpha" : "") + "): ";
+
+        if (literal.exact)
+            line += nameAsCode (*literal.nearest, true) + " exactly";
+        else
+            line += "nearest " + nameAsCode (*literal.nearest, true) + " " + CopyFormats::asHexBytes (literal.nearest->colour)
+                  + ", dE00 " + twoPlaces (literal.deltaE);
+
+        out << line << '\n';
+
+        for (const auto* d : said)
+        {
+            const auto& info = infoOf (d->rule);
+            out << place (file, literal.range) << ": " << levelName (info.level) << ": " << d->message << " [" << info.id << "]\n";
+        }
+    });
+}
+
 //==============================================================================
-juce::var rangeObject (const Range& range)
+// A range as an object, under the names the format gives its four numbers
+juce::var rangeObject (const Range& range, const char* line = "line", const char* column = "column",
+                       const char* endLine = "endLine", const char* endColumn = "endColumn")
 {
     juce::DynamicObject::Ptr object (new juce::DynamicObject());
-    object->setProperty ("line", range.line);
-    object->setProperty ("column", range.column);
-    object->setProperty ("endLine", range.endLine);
-    object->setProperty ("endColumn", range.endColumn);
+    object->setProperty (line, range.line);
+    object->setProperty (column, range.column);
+    object->setProperty (endLine, range.endLine);
+    object->setProperty (endColumn, range.endColumn);
     return object.get();
 }
 
 void writeJson (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, std::ostream& out)
 {
-    size_t next = 0;
-
-    for (size_t f = 0; f < files.size(); ++f)
+    eachLiteral (files, diagnostics, [&] (const File& file, const Literal& literal, const std::vector<const Diagnostic*>& said)
     {
-        const auto& file = files[f];
+        juce::DynamicObject::Ptr object (new juce::DynamicObject());
+        object->setProperty ("path", utf8 (file.shown));
+        object->setProperty ("line", literal.range.line);
+        object->setProperty ("column", literal.range.column);
+        object->setProperty ("endLine", literal.range.endLine);
+        object->setProperty ("endColumn", literal.range.endColumn);
+        object->setProperty ("form", juce::String (ColourLiterals::describe (literal.form)) + (literal.withAlpha ? ".withAlpha" : ""));
+        object->setProperty ("code", utf8 (literal.code));
+        object->setProperty ("colour", CopyFormats::asHex (literal.colour));
+        object->setProperty ("nearest", utf8 (nameAsCode (*literal.nearest, true)));
+        object->setProperty ("nearestValue", CopyFormats::asHex (literal.nearest->colour));
+        object->setProperty ("deltaE", std::round (literal.deltaE * 100.0) / 100.0);
+        object->setProperty ("exact", literal.exact);
 
-        for (size_t l = 0; l < file.literals.size(); ++l)
+        juce::Array<juce::var> diagnosticObjects;
+
+        for (const auto* d : said)
         {
-            const auto& literal = file.literals[l];
-            juce::DynamicObject::Ptr object (new juce::DynamicObject());
-            object->setProperty ("path", utf8 (file.shown));
-            object->setProperty ("line", literal.range.line);
-            object->setProperty ("column", literal.range.column);
-            object->setProperty ("endLine", literal.range.endLine);
-            object->setProperty ("endColumn", literal.range.endColumn);
-            object->setProperty ("form", juce::String (ColourLiterals::describe (literal.form)) + (literal.withAlpha ? ".withAlpha" : ""));
-            object->setProperty ("code", utf8 (literal.code));
-            object->setProperty ("colour", CopyFormats::asHex (literal.colour));
-            object->setProperty ("nearest", utf8 (nameAsCode (*literal.nearest, true)));
-            object->setProperty ("nearestValue", CopyFormats::asHex (literal.nearest->colour));
-            object->setProperty ("deltaE", std::round (literal.deltaE * 100.0) / 100.0);
-            object->setProperty ("exact", literal.exact);
+            juce::DynamicObject::Ptr diagnostic (new juce::DynamicObject());
+            diagnostic->setProperty ("rule", infoOf (d->rule).id);
+            diagnostic->setProperty ("level", levelName (infoOf (d->rule).level));
+            diagnostic->setProperty ("message", utf8 (d->message));
 
-            juce::Array<juce::var> said;
-
-            for (; next < diagnostics.size() && diagnostics[next].file == f && diagnostics[next].literal == l; ++next)
+            if (d->fixRange)
             {
-                const auto& d = diagnostics[next];
-                juce::DynamicObject::Ptr diagnostic (new juce::DynamicObject());
-                diagnostic->setProperty ("rule", infoOf (d.rule).id);
-                diagnostic->setProperty ("level", levelName (infoOf (d.rule).level));
-                diagnostic->setProperty ("message", utf8 (d.message));
-
-                if (d.fixRange)
-                {
-                    auto fix = rangeObject (*d.fixRange);
-                    fix.getDynamicObject()->setProperty ("text", utf8 (d.fixText));
-                    diagnostic->setProperty ("fix", fix);
-                }
-
-                if (d.other)
-                {
-                    const auto& otherFile = files[d.other->first];
-                    const auto& other = otherFile.literals[d.other->second];
-                    auto related = rangeObject (other.range);
-                    related.getDynamicObject()->setProperty ("path", utf8 (otherFile.shown));
-                    diagnostic->setProperty ("other", related);
-                }
-
-                said.add (diagnostic.get());
+                auto fix = rangeObject (*d->fixRange);
+                fix.getDynamicObject()->setProperty ("text", utf8 (d->fixText));
+                diagnostic->setProperty ("fix", fix);
             }
 
-            object->setProperty ("diagnostics", said);
-            out << juce::JSON::toString (object.get(), true, 2) << '\n';
+            if (d->other)
+            {
+                const auto& otherFile = files[d->other->first];
+                auto related = rangeObject (otherFile.literals[d->other->second].range);
+                related.getDynamicObject()->setProperty ("path", utf8 (otherFile.shown));
+                diagnostic->setProperty ("other", related);
+            }
+
+            diagnosticObjects.add (diagnostic.get());
         }
-    }
+
+        object->setProperty ("diagnostics", diagnosticObjects);
+        out << juce::JSON::toString (object.get(), true, 2) << '\n';
+    });
 }
 
 //==============================================================================
@@ -144,12 +148,7 @@ juce::var text (const std::string& value)
 
 juce::var region (const Range& range)
 {
-    juce::DynamicObject::Ptr object (new juce::DynamicObject());
-    object->setProperty ("startLine", range.line);
-    object->setProperty ("startColumn", range.column);
-    object->setProperty ("endLine", range.endLine);
-    object->setProperty ("endColumn", range.endColumn);
-    return object.get();
+    return rangeObject (range, "startLine", "startColumn", "endLine", "endColumn");
 }
 
 juce::var location (const File& file, const Range& range)

@@ -7,6 +7,8 @@
 #include "colour/CopyFormats.h"
 #include "colour/NearestColour.h"
 #include "scan/ScanCommand.h"
+#include "lsp/LanguageServer.h"
+#include "platform/Platform.h"
 
 #include "BuildInfo.h"
 
@@ -29,6 +31,7 @@ const char* const usage =
     "       tintora --nearest -            the same for each line of standard input\n"
     "       tintora --list                 the chart: row, column, name and value\n"
     "       tintora --scan PATH...         every colour literal in C and C++ source\n"
+    "       tintora --lsp                  a language server on standard input and output\n"
     "       tintora --help | --version\n"
     "\n"
     "Options:\n"
@@ -512,6 +515,19 @@ bool wanted (const juce::StringArray& arguments)
 
 int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out, std::ostream& err)
 {
+    if (arguments.contains ("--lsp"))
+    {
+        if (arguments.size() > 1)
+        {
+            err << "tintora: --lsp takes no other arguments\n"
+                << "Try 'tintora --help'.\n";
+            return usageError;
+        }
+
+        Platform::useBinaryStandardStreams();
+        return LanguageServer::run (in, out);
+    }
+
     if (arguments.contains ("--scan"))
     {
         if (arguments.contains ("--help") || arguments.contains ("-h"))

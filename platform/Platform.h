@@ -21,6 +21,10 @@ namespace Platform
     // program starts without a console.)
     void useParentConsole();
 
+    // Standard input and output as bytes, for a protocol that counts them
+    // (the language server): Windows' C runtime would turn "\n" into "\r\n"
+    void useBinaryStandardStreams();
+
     // Why no window can be opened here, in a few words for the terminal;
     // empty where one can
     juce::String missingDisplayReason();

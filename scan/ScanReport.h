@@ -22,6 +22,7 @@ namespace ScanReport
     struct Literal
     {
         Range range;
+        std::uint32_t begin = 0, end = 0;       // the same, in bytes of the text
         ColourLiterals::Form form = ColourLiterals::Form::argb;
         bool withAlpha = false;
         juce::Colour colour;
@@ -29,6 +30,7 @@ namespace ScanReport
 
         bool alphaLeftOut = false;
         Range fixRange;                 // the number or string to write instead…
+        std::uint32_t fixBegin = 0, fixEnd = 0;
         std::string fixText;            // …and what to write
 
         Range replaceRange;             // where a name could stand

@@ -64,7 +64,7 @@ bool mayHoldColours (std::string_view source)
     return false;
 }
 
-void scan (std::string_view source, Workspace& workspace, ScanReport::File& result)
+void scan (std::string_view source, Workspace& workspace, ScanReport::File& result, SourcePositions::Unit unit)
 {
     if (! mayHoldColours (source))
         return;
@@ -81,10 +81,10 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
 
     const SourcePositions::LineIndex lines (source);
 
-    const auto range = [&lines] (std::uint32_t begin, std::uint32_t end)
+    const auto range = [&lines, unit] (std::uint32_t begin, std::uint32_t end)
     {
-        const auto from = lines.positionOf (begin, SourcePositions::Unit::utf16);
-        const auto to = lines.positionOf (end, SourcePositions::Unit::utf16);
+        const auto from = lines.positionOf (begin, unit);
+        const auto to = lines.positionOf (end, unit);
         return ScanReport::Range { from.line + 1, from.column + 1, to.line + 1, to.column + 1 };
     };
 
@@ -92,6 +92,8 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
     {
         ScanReport::Literal literal;
         literal.range = range (found.begin, found.end);
+        literal.begin = found.begin;
+        literal.end = found.end;
         literal.form = found.form;
         literal.withAlpha = found.withAlpha;
         literal.colour = found.colour;
@@ -104,6 +106,8 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
         if (found.alphaLeftOut)
         {
             literal.fixRange = range (found.fixBegin, found.fixEnd);
+            literal.fixBegin = found.fixBegin;
+            literal.fixEnd = found.fixEnd;
             literal.fixText = found.fixText;
         }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanReport.h"
+#include "scan/SourcePositions.h"
 
 #include <string_view>
 
@@ -18,7 +19,10 @@ namespace SourceScan
         ColourLiterals::Found found;
     };
 
-    void scan (std::string_view source, Workspace& workspace, ScanReport::File& result);
+    // Columns in UTF-16 units unless asked otherwise (a language server may
+    // agree on UTF-8 with its editor)
+    void scan (std::string_view source, Workspace& workspace, ScanReport::File& result,
+               SourcePositions::Unit unit = SourcePositions::Unit::utf16);
 
     // False only where the text cannot hold a colour that scan() finds: no
     // "Colour", no "#" and hex digits, no "rgb(" or "hsl(" (and no line

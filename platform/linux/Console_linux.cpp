@@ -16,3 +16,6 @@ juce::StringArray Platform::commandLineArguments (int argc, const char** argv)
 
 // A program started from a terminal has it on its standard streams already
 void Platform::useParentConsole() {}
+
+// Bytes are bytes here
+void Platform::useBinaryStandardStreams() {}

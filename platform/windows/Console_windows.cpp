@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,4 +48,10 @@ void Platform::useParentConsole()
     previousOutputCodePage = GetConsoleOutputCP();
     SetConsoleOutputCP (CP_UTF8);
     std::atexit ([] { SetConsoleOutputCP (previousOutputCodePage); });
+}
+
+void Platform::useBinaryStandardStreams()
+{
+    _setmode (_fileno (stdin), _O_BINARY);
+    _setmode (_fileno (stdout), _O_BINARY);
 }

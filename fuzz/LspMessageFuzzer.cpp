@@ -1,0 +1,64 @@
+// libFuzzer target for the language server: whatever bytes a client sends,
+// framing them, parsing their JSON and answering them must not crash, leak,
+// hang or stray into undefined behaviour, and every answer must be a framed
+// message of valid JSON.
+#include "lsp/JsonMessage.h"
+#include "lsp/LanguageServer.h"
+#include "lsp/MessageReader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+
+namespace
+{
+    void check (bool condition)
+    {
+        if (! condition)
+            std::abort();
+    }
+
+    // The answers, read back with the same reader a client would use
+    void checkAnswers (const std::string& written)
+    {
+        std::stringbuf buffer (written);
+        MessageReader reader (buffer);
+
+        for (auto answer = reader.next(); answer.kind != MessageReader::Result::Kind::end; answer = reader.next())
+        {
+            check (answer.kind == MessageReader::Result::Kind::message);
+            juce::var parsed;
+            check (JsonMessage::parse (answer.text, parsed).wasOk());
+            check (parsed["jsonrpc"] == juce::var ("2.0"));
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    std::stringbuf input (std::string (reinterpret_cast<const char*> (data), size));
+    std::ostringstream output;
+    MessageReader reader (input);
+    LanguageServer::Session session (output);
+
+    for (auto read = reader.next(); read.kind != MessageReader::Result::Kind::end; read = reader.next())
+    {
+        if (read.kind == MessageReader::Result::Kind::problem)
+        {
+            session.receiveProblem (read.text);
+            continue;
+        }
+
+        juce::var message;
+
+        if (const auto parsed = JsonMessage::parse (read.text, message); parsed.failed())
+            session.receiveUnparsable (parsed.getErrorMessage());
+        else if (session.receive (message))
+            break;
+    }
+
+    checkAnswers (output.str());
+    return 0;
+}

@@ -1,0 +1,286 @@
+#include "lsp/ColourFeatures.h"
+
+#include "scan/SourceScan.h"
+
+#include "colour/CopyFormats.h"
+#include "colour/NearestColour.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ColourFeatures
+{
+namespace
+{
+
+juce::String utf8 (const std::string& text)  { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
+
+std::string twoPlaces (double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.2f", std::round (value * 100.0) / 100.0);
+    return text;
+}
+
+juce::var position (int line, int column)
+{
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    object->setProperty ("line", line - 1);
+    object->setProperty ("character", column - 1);
+    return object.get();
+}
+
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    juce::DynamicObject::Ptr result (new juce::DynamicObject());
+
+    for (const auto& [name, value] : properties)
+        result->setProperty (name, value);
+
+    return result.get();
+}
+
+bool before (int line, int column, int otherLine, int otherColumn)
+{
+    return line < otherLine || (line == otherLine && column < otherColumn);
+}
+
+bool overlaps (const ScanReport::Range& a, const ScanReport::Range& b)
+{
+    return ! before (a.endLine, a.endColumn, b.line, b.column) && ! before (b.endLine, b.endColumn, a.line, a.column);
+}
+
+// Where a name or another form could stand in place of the literal
+ScanReport::Range replaceRangeOf (const ScanReport::Literal& literal)
+{
+    return literal.replaceRange;
+}
+
+const ScanReport::Literal* literalAt (const Analysis& analysis, const ScanReport::Range& range)
+{
+    for (const auto& literal : analysis.file.literals)
+        if (overlaps (replaceRangeOf (literal), range))
+            return &literal;
+
+    return nullptr;
+}
+
+juce::var textEdit (const ScanReport::Range& range, const std::string& text)
+{
+    return object ({ { "range", rangeOf (range) }, { "newText", utf8 (text) } });
+}
+
+juce::String hexOf (juce::Colour colour)  { return CopyFormats::asHex (colour); }
+
+} // namespace
+
+//==============================================================================
+juce::var rangeOf (const ScanReport::Range& range)
+{
+    return object ({ { "start", position (range.line, range.column) }, { "end", position (range.endLine, range.endColumn) } });
+}
+
+std::optional<ScanReport::Range> readRange (const juce::var& range)
+{
+    const auto start = range["start"], end = range["end"];
+
+    for (const auto& p : { start["line"], start["character"], end["line"], end["character"] })
+        if (! (p.isInt() || p.isInt64()) || (juce::int64) p < 0 || (juce::int64) p > 0x3fffffff)
+            return std::nullopt;
+
+    return ScanReport::Range { (int) start["line"] + 1, (int) start["character"] + 1, (int) end["line"] + 1, (int) end["character"] + 1 };
+}
+
+Analysis analyse (const std::string& text, SourcePositions::Unit unit)
+{
+    Analysis analysis;
+    analysis.text = text;
+
+    SourceScan::Workspace workspace;
+    SourceScan::scan (text, workspace, analysis.file, unit);
+
+    std::vector<ScanReport::File> files { std::move (analysis.file) };
+    analysis.diagnostics = ScanReport::apply (files, {});
+    analysis.file = std::move (files.front());
+
+    // A document that writes Colour without juce:: gets its names so too
+    int qualified = 0, bare = 0;
+
+    for (const auto& literal : analysis.file.literals)
+        if (literal.form != ColourLiterals::Form::css)
+            (literal.qualified ? qualified : bare) += 1;
+
+    analysis.usesJucePrefix = qualified >= bare;
+    return analysis;
+}
+
+juce::var documentColours (const Analysis& analysis)
+{
+    juce::Array<juce::var> result;
+
+    for (const auto& literal : analysis.file.literals)
+    {
+        const auto colour = literal.colour;
+        const auto rgba = object ({ { "red", colour.getFloatRed() }, { "green", colour.getFloatGreen() },
+                                    { "blue", colour.getFloatBlue() }, { "alpha", colour.getFloatAlpha() } });
+        result.add (object ({ { "range", rangeOf (replaceRangeOf (literal)) }, { "color", rgba } }));
+    }
+
+    return result;
+}
+
+juce::var colourPresentations (const Analysis& analysis, juce::Colour colour, const juce::var& rangeJson)
+{
+    juce::Array<juce::var> result;
+    const auto range = readRange (rangeJson);
+
+    if (! range)
+        return result;
+
+    const auto* literal = literalAt (analysis, *range);
+    const auto qualified = literal != nullptr && literal->form != ColourLiterals::Form::css ? literal->qualified
+                                                                                             : analysis.usesJucePrefix;
+    const std::string prefix = qualified ? "juce::" : "";
+    std::vector<std::string> forms;
+
+    if (literal != nullptr && literal->form == ColourLiterals::Form::css)
+    {
+        // Inside a string only CSS text belongs
+        forms.push_back (CopyFormats::asWeb (colour).toStdString());
+    }
+    else
+    {
+        // The name only where it is exactly this colour: a near one would
+        // change the colour without saying so
+        for (const auto& swatch : ColourCatalogue::getSwatches())
+            if (swatch.colour.getARGB() == colour.getARGB())
+            {
+                forms.push_back (ScanReport::nameAsCode (swatch, qualified));
+                break;
+            }
+
+        const auto r = std::to_string (colour.getRed()), g = std::to_string (colour.getGreen()), b = std::to_string (colour.getBlue());
+        forms.push_back (prefix + "Colour (" + CopyFormats::asHexBytes (colour) + ")");
+
+        if (colour.isOpaque())
+            forms.push_back (prefix + "Colour::fromRGB (" + r + ", " + g + ", " + b + ")");
+        else
+            forms.push_back (prefix + "Colour::fromRGBA (" + r + ", " + g + ", " + b + ", " + std::to_string (colour.getAlpha()) + ")");
+    }
+
+    for (const auto& form : forms)
+        result.add (object ({ { "label", utf8 (form) }, { "textEdit", textEdit (*range, form) } }));
+
+    return result;
+}
+
+juce::var hover (const Analysis& analysis, SourcePositions::Position at)
+{
+    const ScanReport::Range point { at.line + 1, at.column + 1, at.line + 1, at.column + 1 };
+
+    for (size_t l = 0; l < analysis.file.literals.size(); ++l)
+    {
+        const auto& literal = analysis.file.literals[l];
+
+        if (! overlaps (literal.range, point))
+            continue;
+
+        const auto matches = NearestColour::find (literal.colour, 3);
+        juce::String text;
+        text << "**" << hexOf (literal.colour) << "** as JUCE reads `" << utf8 (literal.code) << "`";
+
+        if (literal.colour.getAlpha() == 0)
+            text << " (alpha 0: fully transparent)";
+
+        text << "\n\nNearest JUCE colour: `" << utf8 (ScanReport::nameAsCode (matches.front().first(), true)) << "` ("
+             << hexOf (matches.front().first().colour) << "), "
+             << (literal.exact ? juce::String ("exactly") : juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") + twoPlaces (matches.front().deltaE));
+
+        if (matches.size() > 1)
+        {
+            text << "\n\nThen: ";
+
+            for (size_t i = 1; i < matches.size(); ++i)
+                text << (i > 1 ? ", " : "") << "`" << utf8 (ScanReport::nameAsCode (matches[i].first(), true)) << "` ("
+                     << juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") << twoPlaces (matches[i].deltaE) << ")";
+        }
+
+        for (const auto& d : analysis.diagnostics)
+        {
+            if (d.literal != l || d.rule != ScanReport::Rule::alphaTrap)
+                continue;
+
+            const auto& source = analysis.text;
+            const auto replaced = source.substr (literal.begin, literal.fixBegin - literal.begin) + literal.fixText
+                                + source.substr (literal.fixEnd, literal.end - literal.fixEnd);
+
+            text << "\n\n**Alpha trap:** " << utf8 (d.message) << ". Write:\n\n```cpp\n" << utf8 (replaced) << "\n```";
+        }
+
+        return object ({ { "contents", object ({ { "kind", "markdown" }, { "value", text } }) },
+                         { "range", rangeOf (literal.range) } });
+    }
+
+    return {};
+}
+
+juce::var diagnostics (const Analysis& analysis)
+{
+    juce::Array<juce::var> result;
+
+    for (const auto& d : analysis.diagnostics)
+    {
+        const auto& info = ScanReport::infoOf (d.rule);
+
+        if (info.level != ScanReport::Level::warning)
+            continue;
+
+        result.add (object ({ { "range", rangeOf (analysis.file.literals[d.literal].range) },
+                              { "severity", 2 },
+                              { "code", info.id },
+                              { "source", "tintora" },
+                              { "message", utf8 (d.message) } }));
+    }
+
+    return result;
+}
+
+juce::var codeActions (const Analysis& analysis, const juce::String& uri, const juce::var& rangeJson)
+{
+    juce::Array<juce::var> result;
+    const auto range = readRange (rangeJson);
+
+    if (! range)
+        return result;
+
+    const auto published = diagnostics (analysis);
+
+    for (const auto& d : analysis.diagnostics)
+    {
+        const auto& literal = analysis.file.literals[d.literal];
+
+        if (! d.fixRange || ! overlaps (literal.range, *range))
+            continue;
+
+        juce::DynamicObject::Ptr changes (new juce::DynamicObject());
+        changes->setProperty (uri, juce::Array<juce::var> { textEdit (*d.fixRange, d.fixText) });
+
+        juce::DynamicObject::Ptr action (new juce::DynamicObject());
+        action->setProperty ("title", utf8 (d.fixDescription));
+        action->setProperty ("kind", "quickfix");
+        action->setProperty ("isPreferred", d.rule == ScanReport::Rule::alphaTrap);
+        action->setProperty ("edit", object ({ { "changes", changes.get() } }));
+
+        // The warning it mends, as published
+        if (d.rule == ScanReport::Rule::alphaTrap)
+            for (const auto& p : *published.getArray())
+                if (juce::JSON::toString (p["range"]) == juce::JSON::toString (rangeOf (literal.range)))
+                    action->setProperty ("diagnostics", juce::Array<juce::var> { p });
+
+        result.add (action.get());
+    }
+
+    return result;
+}
+
+} // namespace ColourFeatures

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "scan/ScanReport.h"
+#include "scan/SourcePositions.h"
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+// What the language server answers about one document, as the protocol's
+// JSON: its colours, the JUCE forms to write a picked colour in, a hover's
+// text, the diagnostics and their fixes. All of it comes from one scan of the
+// text, the same as tintora --scan makes (lines and columns from 0 here, as
+// the protocol counts, in the units agreed with the editor).
+namespace ColourFeatures
+{
+    struct Analysis
+    {
+        std::string text;
+        ScanReport::File file;
+        std::vector<ScanReport::Diagnostic> diagnostics;
+        bool usesJucePrefix = true;     // how the document writes juce::Colour
+    };
+
+    Analysis analyse (const std::string& text, SourcePositions::Unit unit);
+
+    // textDocument/documentColor: ColorInformation[]
+    juce::var documentColours (const Analysis& analysis);
+
+    // textDocument/colorPresentation: ColorPresentation[] for `colour` where
+    // `range` (an LSP Range) stands
+    juce::var colourPresentations (const Analysis& analysis, juce::Colour colour, const juce::var& range);
+
+    // textDocument/hover: a Hover, or null where no colour is
+    juce::var hover (const Analysis& analysis, SourcePositions::Position position);
+
+    // textDocument/publishDiagnostics' diagnostics: the warnings
+    juce::var diagnostics (const Analysis& analysis);
+
+    // textDocument/codeAction: the quick fixes for the colours in `range`
+    juce::var codeActions (const Analysis& analysis, const juce::String& uri, const juce::var& range);
+
+    // An LSP Range from a scan's range (from 1) and back
+    juce::var rangeOf (const ScanReport::Range& range);
+    std::optional<ScanReport::Range> readRange (const juce::var& range);
+}

@@ -1,0 +1,71 @@
+#include "lsp/JsonMessage.h"
+
+#include "colour/SafeText.h"
+
+namespace JsonMessage
+{
+namespace
+{
+
+int nesting (const std::string& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+
+            continue;
+        }
+
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max (deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+
+    return deepest;
+}
+
+} // namespace
+
+juce::Result parse (const std::string& text, juce::var& result)
+{
+    result = juce::var();
+
+    if (nesting (text) > maxDepth)
+        return juce::Result::fail ("JSON nested deeper than " + juce::String (maxDepth));
+
+    const auto json = SafeText::fromBytes (text.data(), text.size());
+    const auto parsed = juce::JSON::parse (json, result);
+
+    // JUCE's parse takes only an object or an array; any other JSON value is
+    // JSON all the same (and then no message)
+    if (parsed.failed() && ! json.trimStart().startsWithChar ('{') && ! json.trimStart().startsWithChar ('['))
+    {
+        result = juce::JSON::fromString (json);
+
+        if (! result.isVoid() || json.trim() == "null")
+            return juce::Result::ok();
+    }
+
+    return parsed;
+}
+
+std::string frame (const juce::var& message)
+{
+    const auto json = juce::JSON::toString (message, true).toStdString();
+    return "Content-Length: " + std::to_string (json.size()) + "\r\n\r\n" + json;
+}
+
+} // namespace JsonMessage

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+// tintora --lsp: a language server over standard input and output (JSON-RPC
+// 2.0 framed by Content-Length, the Language Server Protocol 3.17) for C and
+// C++ documents: their colours as swatches and picker forms, hovers, the
+// alpha trap as a warning with its quick fix, and the exact name as a fix.
+//
+// One thread reads and frames messages (and takes cancellations at once);
+// this one answers them in order. Whatever a client sends, it gets an error
+// answer or a log message, never a crash or a hang.
+namespace LanguageServer
+{
+    // Returns the exit code: 0 after shutdown then exit, 1 for an exit (or
+    // the input's end) without shutdown, as the protocol has it
+    int run (std::istream& in, std::ostream& out);
+
+    // The protocol without the reading thread: what the server does with
+    // each message it is handed, its answers written to `out`. run() is a
+    // reading thread and one of these; the tests and the fuzzer use it alone.
+    class Session
+    {
+    public:
+        // `takeCancellation` says whether the client has cancelled a request
+        // (and forgets it); none: nothing is ever cancelled
+        explicit Session (std::ostream& out, std::function<bool (const juce::var& id)> takeCancellation = {});
+        ~Session();
+
+        // A message as parsed; the exit code once it was the exit notification
+        std::optional<int> receive (const juce::var& message);
+
+        // A message whose JSON did not parse, and a framing problem
+        void receiveUnparsable (const juce::String& why);
+        void receiveProblem (const juce::String& what);
+
+        // The exit code when the input ends without an exit notification
+        int exitCodeAtEnd() const;
+
+    private:
+        class Impl;
+        std::unique_ptr<Impl> impl;
+    };
+}

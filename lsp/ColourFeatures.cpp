@@ -50,6 +50,12 @@ bool overlaps (const ScanReport::Range& a, const ScanReport::Range& b)
     return ! before (a.endLine, a.endColumn, b.line, b.column) && ! before (b.endLine, b.endColumn, a.line, a.column);
 }
 
+// Editors ask for fixes where the cursor is, anywhere on the line
+bool sharesALine (const ScanReport::Range& a, const ScanReport::Range& b)
+{
+    return a.line <= b.endLine && b.line <= a.endLine;
+}
+
 // Where a name or another form could stand in place of the literal
 ScanReport::Range replaceRangeOf (const ScanReport::Literal& literal)
 {
@@ -259,7 +265,7 @@ juce::var codeActions (const Analysis& analysis, const juce::String& uri, const 
     {
         const auto& literal = analysis.file.literals[d.literal];
 
-        if (! d.fixRange || ! overlaps (literal.range, *range))
+        if (! d.fixRange || ! sharesALine (literal.range, *range))
             continue;
 
         juce::DynamicObject::Ptr changes (new juce::DynamicObject());

@@ -37,7 +37,8 @@ namespace ColourFeatures
     // textDocument/publishDiagnostics' diagnostics: the warnings
     juce::var diagnostics (const Analysis& analysis);
 
-    // textDocument/codeAction: the quick fixes for the colours in `range`
+    // textDocument/codeAction: the quick fixes for the colours on the lines
+    // of `range` (editors ask with the cursor's place)
     juce::var codeActions (const Analysis& analysis, const juce::String& uri, const juce::var& range);
 
     // An LSP Range from a scan's range (from 1) and back

@@ -2,7 +2,7 @@
 // 3.17 types: the lifecycle, position encodings, documents opened and edited
 // (incrementally and whole), colours, picker forms, hovers, diagnostics and
 // their quick fixes, cancellation, and the errors a client can cause.
-// Run: TINTORA_APP=… node --test tests/lsp/protocol.test.js
+// Run: TINTORA_APP=… node --test tests/lsp/protocol.test.js (npm ci first)
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -14,14 +14,17 @@ const { test } = require('node:test');
 const rpc = require('vscode-jsonrpc/node');
 const lsp = require('vscode-languageserver-protocol');
 
-const APP = process.env.TINTORA_APP;
+// The server's command: the Linux program, or another given as a JSON list
+// (the Wine test runs ["wine", "…/Tintora.exe", "--lsp"])
+const COMMAND = process.env.TINTORA_LSP_COMMAND ? JSON.parse(process.env.TINTORA_LSP_COMMAND)
+                                                : [process.env.TINTORA_APP, '--lsp'];
 const FIXTURE = path.join(__dirname, '..', 'data', 'scan', 'src');
 const LOOK = fs.readFileSync(path.join(FIXTURE, 'Look.cpp'), 'utf8');
 const URI = 'file:///project/Source/Look.cpp';
 
 // A server and the connection to it; its exit code once it has gone
 function startServer() {
-    const child = spawn(APP, ['--lsp'], { stdio: ['pipe', 'pipe', 'pipe'] });
+    const child = spawn(COMMAND[0], COMMAND.slice(1), { stdio: ['pipe', 'pipe', 'pipe'] });
     const connection = rpc.createMessageConnection(new rpc.StreamMessageReader(child.stdout),
                                                    new rpc.StreamMessageWriter(child.stdin));
     const notifications = [];

@@ -167,6 +167,20 @@ class NonsenseTests(unittest.TestCase):
             self.assertTrue("result" in answer or answer["error"]["code"] == -32602, answer)
         self.assertEqual(self.server.finish(), 0)
 
+    def test_escaped_characters_beyond_u_ffff_count_as_editors_count_them(self):
+        # json.dumps escapes everything beyond ASCII: the emoji goes as a
+        # surrogate pair, \ud83d\ude00, which must read as one character of
+        # two UTF-16 units; half a pair reads as U+FFFD, one unit
+        for text, column in (("/* \U0001F600 */ auto c = juce::Colours::red;", 18),
+                             ("/* \ud83d */ auto c = juce::Colours::red;", 17)):
+            uri = f"file:///escaped{column}.cpp"
+            self.server.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                              "params": {"textDocument": {"uri": uri, "languageId": "cpp", "version": 1, "text": text}}})
+            self.server.send({"jsonrpc": "2.0", "id": column, "method": "textDocument/documentColor",
+                              "params": {"textDocument": {"uri": uri}}})
+            colours = self.server.answer_to(column)["result"]
+            self.assertEqual(colours[0]["range"]["start"]["character"], column, text)
+
     def test_memory_stays_bounded_as_documents_open_and_close(self):
         text = "auto c = juce::Colour (0xff1e90ff);\n" * 30000        # about 1 MB
         rss = []

@@ -286,6 +286,16 @@ class WineCommandLineTests(unittest.TestCase):
                 self.assertEqual(err.decode(), linux.stderr.decode())
                 self.assertTrue(out or err)
 
+    def test_answers_a_language_server_session_through_its_pipes(self):
+        # The protocol test's session of a document's colours, picker forms,
+        # hovers, fixes and edits, with Tintora.exe --lsp as the server
+        tests = os.path.join(os.path.dirname(__file__), "..", "lsp")
+        env = wine_env(PREFIX, dict(os.environ, TINTORA_LSP_COMMAND=json.dumps(["wine", EXE, "--lsp"])))
+        done = subprocess.run(["node", "--test", "--test-name-pattern=colours, picker forms", "protocol.test.js"],
+                              cwd=tests, env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
+        self.assertIn("# pass 1", done.stdout)
+
     def test_scans_a_tree_and_writes_its_paths_as_windows_does(self):
         fixture = os.path.join(os.path.dirname(__file__), "..", "data", "scan")
         with tempfile.TemporaryDirectory() as root:

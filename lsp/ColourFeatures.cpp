@@ -22,15 +22,21 @@ std::string twoPlaces (double value)
     return text;
 }
 
-juce::var position (int line, int column)
+// The names of the fields written for every colour, each an Identifier made
+// once: making one looks its text up in JUCE's string pool, under a lock
+struct Names
 {
-    juce::DynamicObject::Ptr object (new juce::DynamicObject());
-    object->setProperty ("line", line - 1);
-    object->setProperty ("character", column - 1);
-    return object.get();
+    const juce::Identifier range { "range" }, start { "start" }, end { "end" }, line { "line" }, character { "character" },
+                           color { "color" }, red { "red" }, green { "green" }, blue { "blue" }, alpha { "alpha" };
+};
+
+const Names& names()
+{
+    static const Names made;
+    return made;
 }
 
-juce::var object (std::initializer_list<std::pair<const char*, juce::var>> properties)
+juce::var object (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties)
 {
     juce::DynamicObject::Ptr result (new juce::DynamicObject());
 
@@ -38,6 +44,11 @@ juce::var object (std::initializer_list<std::pair<const char*, juce::var>> prope
         result->setProperty (name, value);
 
     return result.get();
+}
+
+juce::var position (int line, int column)
+{
+    return object ({ { names().line, line - 1 }, { names().character, column - 1 } });
 }
 
 bool before (int line, int column, int otherLine, int otherColumn)
@@ -83,7 +94,7 @@ juce::String hexOf (juce::Colour colour)  { return CopyFormats::asHex (colour); 
 //==============================================================================
 juce::var rangeOf (const ScanReport::Range& range)
 {
-    return object ({ { "start", position (range.line, range.column) }, { "end", position (range.endLine, range.endColumn) } });
+    return object ({ { names().start, position (range.line, range.column) }, { names().end, position (range.endLine, range.endColumn) } });
 }
 
 std::optional<ScanReport::Range> readRange (const juce::var& range)
@@ -97,16 +108,18 @@ std::optional<ScanReport::Range> readRange (const juce::var& range)
     return ScanReport::Range { (int) start["line"] + 1, (int) start["character"] + 1, (int) end["line"] + 1, (int) end["character"] + 1 };
 }
 
-Analysis analyse (const std::string& text, SourcePositions::Unit unit)
+Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables& reusables)
 {
     Analysis analysis;
     analysis.text = text;
 
-    SourceScan::Workspace workspace;
-    SourceScan::scan (text, workspace, analysis.file, unit);
+    SourceScan::scan (text, reusables.workspace, analysis.file, unit);
 
     std::vector<ScanReport::File> files { std::move (analysis.file) };
-    analysis.diagnostics = ScanReport::apply (files, {});
+    // Near-duplicates are a whole tree's question: --scan's
+    ScanReport::Settings settings;
+    settings.nearDuplicates = false;
+    analysis.diagnostics = ScanReport::apply (files, settings, &reusables.nearest);
     analysis.file = std::move (files.front());
 
     // A document that writes Colour without juce:: gets its names so too
@@ -127,9 +140,10 @@ juce::var documentColours (const Analysis& analysis)
     for (const auto& literal : analysis.file.literals)
     {
         const auto colour = literal.colour;
-        const auto rgba = object ({ { "red", colour.getFloatRed() }, { "green", colour.getFloatGreen() },
-                                    { "blue", colour.getFloatBlue() }, { "alpha", colour.getFloatAlpha() } });
-        result.add (object ({ { "range", rangeOf (replaceRangeOf (literal)) }, { "color", rgba } }));
+        const auto& n = names();
+        const auto rgba = object ({ { n.red, colour.getFloatRed() }, { n.green, colour.getFloatGreen() },
+                                    { n.blue, colour.getFloatBlue() }, { n.alpha, colour.getFloatAlpha() } });
+        result.add (object ({ { n.range, rangeOf (replaceRangeOf (literal)) }, { n.color, rgba } }));
     }
 
     return result;

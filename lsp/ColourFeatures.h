@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanReport.h"
+#include "scan/SourceScan.h"
 #include "scan/SourcePositions.h"
 
 #include <juce_core/juce_core.h>
@@ -22,7 +23,16 @@ namespace ColourFeatures
         bool usesJucePrefix = true;     // how the document writes juce::Colour
     };
 
-    Analysis analyse (const std::string& text, SourcePositions::Unit unit);
+    // What one analysis leaves for the next: the nearest colours worked out
+    // (an edit seldom brings many new ones) and the token buffer, whose memory
+    // is then touched once, not once an edit
+    struct Reusables
+    {
+        ScanReport::NearestCache nearest;
+        SourceScan::Workspace workspace;
+    };
+
+    Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables& reusables);
 
     // textDocument/documentColor: ColorInformation[]
     juce::var documentColours (const Analysis& analysis);

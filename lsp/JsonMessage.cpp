@@ -64,7 +64,9 @@ juce::Result parse (const std::string& text, juce::var& result)
 
 std::string frame (const juce::var& message)
 {
-    const auto json = juce::JSON::toString (message, true).toStdString();
+    // Six places: a colour's channel (the only fractions sent) to well within
+    // 1/255, written without printf's cost
+    const auto json = juce::JSON::toString (message, true, 6).toStdString();
     return "Content-Length: " + std::to_string (json.size()) + "\r\n\r\n" + json;
 }
 

@@ -266,6 +266,7 @@ private:
     Documents documents;
     std::map<std::string, std::pair<int, ColourFeatures::Analysis>> analyses;
     std::function<bool (const juce::var&)> takeCancellation;
+    ColourFeatures::Reusables reusables;
 
     //==============================================================================
     void send (const juce::var& message)
@@ -387,7 +388,7 @@ private:
 
         if (found == analyses.end() || found->second.first != document->version || found->second.second.text != document->text)
         {
-            analyses[uri] = { document->version, ColourFeatures::analyse (document->text, unit) };
+            analyses[uri] = { document->version, ColourFeatures::analyse (document->text, unit, reusables) };
             found = analyses.find (uri);
         }
 

@@ -3,6 +3,9 @@
 #include "scan/ColourLiterals.h"
 
 #include "colour/ColourCatalogue.h"
+#include "colour/NearestColour.h"
+
+#include <map>
 
 #include <optional>
 #include <string>
@@ -82,13 +85,27 @@ namespace ScanReport
 
     struct Settings
     {
+        bool nearDuplicates = true;                  // look for them at all
         double duplicateDeltaE = 1.0;                // near-duplicate's reach
         std::optional<double> maxDeltaE;             // report only literals within this of a name
     };
 
+    // The nearest swatch of each colour, worked out once however often it is
+    // written: for one scan, or kept from edit to edit by the language server
+    class NearestCache
+    {
+    public:
+        static constexpr size_t maxColours = 65536;
+
+        const NearestColour::Match& of (juce::Colour colour);
+
+    private:
+        std::map<juce::uint32, NearestColour::Match> matches;
+    };
+
     // Names each literal's nearest colour, drops those beyond maxDeltaE, and
     // works out the diagnostics, in the order of the files and literals
-    std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& settings);
+    std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& settings, NearestCache* cache = nullptr);
 
     // The code that names a swatch in the style given: juce::Colours::x or Colours::x
     std::string nameAsCode (const ColourCatalogue::Swatch& swatch, bool qualified);

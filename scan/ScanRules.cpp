@@ -30,22 +30,6 @@ std::string placeOf (const File& file, const Literal& literal)
     return file.shown + ":" + std::to_string (literal.range.line) + ":" + std::to_string (literal.range.column);
 }
 
-// The nearest swatch of each colour, worked out once however often it is written
-struct NearestCache
-{
-    std::map<juce::uint32, NearestColour::Match> matches;
-
-    const NearestColour::Match& of (juce::Colour colour)
-    {
-        auto found = matches.find (colour.getARGB());
-
-        if (found == matches.end())
-            found = matches.emplace (colour.getARGB(), NearestColour::find (colour, 1).front()).first;
-
-        return found->second;
-    }
-};
-
 // CIEDE2000 is at least |dL'| / SL, and SL is at most 1.75 (at L = 0 or
 // 100): colours further apart in lightness than this need no distance
 constexpr double largestSL = 1.75;
@@ -158,9 +142,26 @@ std::string nameAsCode (const ColourCatalogue::Swatch& swatch, bool qualified)
     return (qualified ? "juce::Colours::" : "Colours::") + swatch.name.toStdString();
 }
 
-std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& settings)
+const NearestColour::Match& NearestCache::of (juce::Colour colour)
 {
-    NearestCache nearest;
+    auto found = matches.find (colour.getARGB());
+
+    if (found == matches.end())
+    {
+        // Bounded: a long editing session meets many colours
+        if (matches.size() >= maxColours)
+            matches.clear();
+
+        found = matches.emplace (colour.getARGB(), NearestColour::find (colour, 1).front()).first;
+    }
+
+    return found->second;
+}
+
+std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& settings, NearestCache* cache)
+{
+    NearestCache ownCache;
+    auto& nearest = cache != nullptr ? *cache : ownCache;
 
     for (auto& file : files)
     {
@@ -220,7 +221,8 @@ std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& setting
         }
     }
 
-    findNearDuplicates (files, settings.duplicateDeltaE, diagnostics);
+    if (settings.nearDuplicates)
+        findNearDuplicates (files, settings.duplicateDeltaE, diagnostics);
 
     std::stable_sort (diagnostics.begin(), diagnostics.end(), [] (const Diagnostic& a, const Diagnostic& b)
     {

@@ -1,6 +1,7 @@
 """Tintora as `cmake --install` lays it out, and as its .deb installs it."""
 
 import gzip
+import json
 import os
 import re
 import shutil
@@ -211,6 +212,18 @@ class DebianPackageTests(unittest.TestCase):
             self.assertEqual(scan.returncode, 0, scan.stderr)
             self.assertIn("src/Palette.h:3:18: note: 0xff1e90ff (Colour (argb)): juce::Colours::dodgerblue exactly",
                           scan.stdout.splitlines())
+
+            # The language server: a whole session, initialize to exit
+            def framed(message):
+                body = json.dumps(message).encode()
+                return b"Content-Length: %d\r\n\r\n" % len(body) + body
+            session = b"".join(framed(m) for m in (
+                {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}},
+                {"jsonrpc": "2.0", "id": 2, "method": "shutdown"},
+                {"jsonrpc": "2.0", "method": "exit"}))
+            server = subprocess.run(["/usr/bin/tintora", "--lsp"], input=session, capture_output=True, timeout=60)
+            self.assertEqual(server.returncode, 0, server.stderr)
+            self.assertIn(b'"colorProvider": true', server.stdout)
         finally:
             remove = run("apt-get", "purge", "-y", "tintora", env=env)
 

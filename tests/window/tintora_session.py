@@ -39,7 +39,9 @@ PLACED_AFTER = 1.0
 
 
 def run(*args, check=True):
-    return subprocess.run(args, check=check, capture_output=True, text=True).stdout
+    # An X tool that hangs (a grab, a display gone) fails the test that ran
+    # it, naming the command, instead of stalling the whole suite
+    return subprocess.run(args, check=check, capture_output=True, text=True, timeout=60).stdout
 
 
 def wait_for(predicate, timeout=20.0, interval=0.1):

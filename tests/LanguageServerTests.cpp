@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 namespace
@@ -63,6 +64,13 @@ TEST (JsonMessage, RefusesDeepNestingAndFramesWhatItWrites)
     EXPECT_TRUE (JsonMessage::parse ("42", value).wasOk());
     EXPECT_EQ ((int) value, 42);
     EXPECT_TRUE (JsonMessage::parse ("{\"a\": ", value).failed());
+
+    // An integer too long for int64 reads as a double, never overflowing
+    ASSERT_TRUE (JsonMessage::parse ("[123456789012345678901234, -99999999999999999999, 9223372036854775807]", value).wasOk());
+    EXPECT_TRUE (value[0].isDouble());
+    EXPECT_DOUBLE_EQ ((double) value[0], 1.23456789012345678901234e23);
+    EXPECT_DOUBLE_EQ ((double) value[1], -1e20);
+    EXPECT_EQ ((juce::int64) value[2], std::numeric_limits<juce::int64>::max());
 
     // The length counts the bytes that follow the blank line, whatever JUCE
     // makes of text beyond ASCII; the text reads back the same

@@ -219,18 +219,6 @@ juce::String rowOf (const ColourCatalogue::Swatch& swatch)  { return juce::Strin
 
 double rounded (double deltaE)    { return std::round (deltaE * 100.0) / 100.0; }
 
-// A distance as the text answers give it: two decimals, as "%.2f" prints
-// rounded(), without printf's cost on every line
-std::string twoPlaces (double deltaE)
-{
-    const auto hundredths = std::llround (std::abs (deltaE) * 100.0);
-    auto text = std::to_string (hundredths / 100);
-    text += '.';
-    text += (char) ('0' + hundredths % 100 / 10);
-    text += (char) ('0' + hundredths % 10);
-    return text;
-}
-
 // A swatch named as code, as bytes, made once for each swatch
 const std::string& codeBytes (const ColourCatalogue::Swatch& swatch)
 {
@@ -332,14 +320,14 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
             text += '\t';
             text += CopyFormats::asHexBytes (match.first().colour);
             text += '\t';
-            text += twoPlaces (match.deltaE);
+            text += CopyFormats::asDistance (match.deltaE);
         }
 
         // Last, so that the fields before it stand where they always do; with
         // the nearest to the opaque colour that was almost certainly meant
         for (const auto& match : opaqueMatches)
             text += "\t" + std::string (alphaNote) + "; opaque " + CopyFormats::asHexBytes (opaque) + " is nearest to "
-                      + codeBytes (match.first()) + " (" + twoPlaces (match.deltaE) + ")";
+                      + codeBytes (match.first()) + " (" + CopyFormats::asDistance (match.deltaE) + ")";
 
         text += '\n';
         return text;
@@ -381,39 +369,6 @@ std::string notAColour (const juce::String& input, Format format)
     return line (result.get());
 }
 
-// One line of `in`, at most maxLineBytes of it; false at the end of the input
-bool readLine (std::istream& in, std::string& text, bool& tooLong)
-{
-    text.clear();
-    tooLong = false;
-
-    auto* buffer = in.rdbuf();
-    bool readAnything = false;
-
-    for (;;)
-    {
-        const auto c = buffer->sbumpc();
-
-        if (c == std::char_traits<char>::eof())
-            return readAnything;
-
-        readAnything = true;
-
-        if (c == '\n')
-            break;
-
-        if (text.size() < maxLineBytes)
-            text.push_back ((char) c);
-        else
-            tooLong = true;
-    }
-
-    if (! text.empty() && text.back() == '\r')
-        text.pop_back();
-
-    return true;
-}
-
 int nearest (const Request& request, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const auto count = request.count.value_or (1);
@@ -448,7 +403,7 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
         std::string bytes;
         bool tooLong = false;
 
-        while (readLine (in, bytes, tooLong))
+        while (SafeText::readLine (*in.rdbuf(), bytes, maxLineBytes, tooLong))
         {
             const auto text = SafeText::fromBytes (bytes.data(), bytes.size());
             const auto reading = tooLong ? std::nullopt : ColourText::read (text);

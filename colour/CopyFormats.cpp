@@ -1,5 +1,7 @@
 #include "colour/CopyFormats.h"
 
+#include <cmath>
+
 juce::String CopyFormats::asCode (const ColourCatalogue::Swatch& swatch)
 {
     return "juce::Colours::" + swatch.name;
@@ -20,6 +22,17 @@ std::string CopyFormats::asHexBytes (juce::Colour colour)
     for (size_t i = 0; i < 8; ++i)
         text[2 + i] = digits[(argb >> (28 - 4 * i)) & 0xf];
 
+    return text;
+}
+
+std::string CopyFormats::asDistance (double deltaE)
+{
+    // By hand rather than by printf, as the hex above
+    const auto hundredths = std::llround (std::abs (deltaE) * 100.0);
+    auto text = std::to_string (hundredths / 100);
+    text += '.';
+    text += (char) ('0' + hundredths % 100 / 10);
+    text += (char) ('0' + hundredths % 10);
     return text;
 }
 

@@ -16,6 +16,10 @@ namespace CopyFormats
     // The same as plain bytes, for answers written by the thousand
     std::string asHexBytes (juce::Colour colour);
 
+    // A CIEDE2000 distance as every answer writes it: two decimals, the same
+    // bytes as "%.2f" prints the distance rounded to hundredths
+    std::string asDistance (double deltaE);
+
     // As CSS writes it: #1e90ff, or #rrggbbaa where the colour is not opaque
     juce::String asWeb (juce::Colour colour);
 

@@ -97,4 +97,34 @@ juce::String fromBytes (const char* data, size_t size)
     return result;
 }
 
+bool readLine (std::streambuf& input, std::string& line, size_t maxBytes, bool& tooLong)
+{
+    line.clear();
+    tooLong = false;
+    bool readAnything = false;
+
+    for (;;)
+    {
+        const auto c = input.sbumpc();
+
+        if (c == std::char_traits<char>::eof())
+            return readAnything;
+
+        readAnything = true;
+
+        if (c == '\n')
+            break;
+
+        if (line.size() < maxBytes)
+            line.push_back ((char) c);
+        else
+            tooLong = true;
+    }
+
+    if (! line.empty() && line.back() == '\r')
+        line.pop_back();
+
+    return true;
+}
+
 } // namespace SafeText

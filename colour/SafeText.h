@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <streambuf>
+#include <string>
+
 // Text from outside made safe to read and to show: bytes that need not be
 // UTF-8, and text that may hold anything, shown back on one printable line.
 // A leaf: the platform code and the colour reader both use it.
@@ -23,4 +26,9 @@ namespace SafeText
     // reads as U+FFFD, so nothing further on meets malformed text. A NUL
     // byte reads as U+FFFD too: a String would end there.
     juce::String fromBytes (const char* data, size_t size);
+
+    // One line of `input` (its "\n" and a "\r" before it taken off), at most
+    // maxBytes of it: the rest of a longer line is read past, never held,
+    // and `tooLong` says so. False at the end of the input.
+    bool readLine (std::streambuf& input, std::string& line, size_t maxBytes, bool& tooLong);
 }

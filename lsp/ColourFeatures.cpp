@@ -1,12 +1,12 @@
 #include "lsp/ColourFeatures.h"
 
+#include "lsp/JsonMessage.h"
 #include "scan/SourceScan.h"
 
 #include "colour/CopyFormats.h"
 #include "colour/NearestColour.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace ColourFeatures
 {
@@ -14,13 +14,6 @@ namespace
 {
 
 juce::String utf8 (const std::string& text)  { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
-
-std::string twoPlaces (double value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.2f", std::round (value * 100.0) / 100.0);
-    return text;
-}
 
 // The names of the fields written for every colour, each an Identifier made
 // once: making one looks its text up in JUCE's string pool, under a lock
@@ -36,15 +29,7 @@ const Names& names()
     return made;
 }
 
-juce::var object (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties)
-{
-    juce::DynamicObject::Ptr result (new juce::DynamicObject());
-
-    for (const auto& [name, value] : properties)
-        result->setProperty (name, value);
-
-    return result.get();
-}
+using JsonMessage::object;
 
 juce::var position (int line, int column)
 {
@@ -214,7 +199,7 @@ juce::var hover (const Analysis& analysis, SourcePositions::Position at)
 
         text << "\n\nNearest JUCE colour: `" << utf8 (ScanReport::nameAsCode (matches.front().first(), true)) << "` ("
              << hexOf (matches.front().first().colour) << "), "
-             << (literal.exact ? juce::String ("exactly") : juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") + twoPlaces (matches.front().deltaE));
+             << (literal.exact ? juce::String ("exactly") : juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") + CopyFormats::asDistance (matches.front().deltaE));
 
         if (matches.size() > 1)
         {
@@ -222,7 +207,7 @@ juce::var hover (const Analysis& analysis, SourcePositions::Position at)
 
             for (size_t i = 1; i < matches.size(); ++i)
                 text << (i > 1 ? ", " : "") << "`" << utf8 (ScanReport::nameAsCode (matches[i].first(), true)) << "` ("
-                     << juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") << twoPlaces (matches[i].deltaE) << ")";
+                     << juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") << CopyFormats::asDistance (matches[i].deltaE) << ")";
         }
 
         for (const auto& d : analysis.diagnostics)

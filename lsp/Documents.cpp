@@ -37,8 +37,11 @@ std::optional<std::string> Documents::change (const std::string& uri, int versio
     if (found == documents.end())
         return "not open";
 
+    // Edited in place, a keystroke at a time: a document that grows past
+    // the bounds is dropped, so nothing needs keeping to go back to
     auto& document = found->second;
-    auto text = document.text;
+    auto& text = document.text;
+    const auto sizeBefore = text.size();
 
     // Each change applies to the text as the ones before it left it
     for (const auto& change : changes)
@@ -58,14 +61,14 @@ std::optional<std::string> Documents::change (const std::string& uri, int versio
             break;
     }
 
-    if (text.size() > maxDocumentBytes || total - document.text.size() + text.size() > maxTotalBytes)
+    total = total - sizeBefore + text.size();
+
+    if (text.size() > maxDocumentBytes || total > maxTotalBytes)
     {
         close (uri);
         return "no longer followed: it grew past the memory allowed";
     }
 
-    total = total - document.text.size() + text.size();
-    document.text = std::move (text);
     document.version = version;
     return std::nullopt;
 }

@@ -62,6 +62,16 @@ juce::Result parse (const std::string& text, juce::var& result)
     return parsed;
 }
 
+juce::var object (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties)
+{
+    juce::DynamicObject::Ptr result (new juce::DynamicObject());
+
+    for (const auto& [name, value] : properties)
+        result->setProperty (name, value);
+
+    return result.get();
+}
+
 std::string frame (const juce::var& message)
 {
     // Six places: a colour's channel (the only fractions sent) to well within

@@ -15,6 +15,9 @@ namespace JsonMessage
     // The value, or the reason it is none
     juce::Result parse (const std::string& text, juce::var& result);
 
+    // An object of these properties: the answers are built of them
+    juce::var object (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties);
+
     // The message framed for the wire: Content-Length, a blank line, the JSON
     std::string frame (const juce::var& message);
 }

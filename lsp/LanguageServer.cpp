@@ -118,15 +118,7 @@ void readMessages (std::shared_ptr<Inbox> inbox, std::streambuf* input)
     }
 }
 
-juce::var object (std::initializer_list<std::pair<const char*, juce::var>> properties)
-{
-    juce::DynamicObject::Ptr result (new juce::DynamicObject());
-
-    for (const auto& [name, value] : properties)
-        result->setProperty (name, value);
-
-    return result.get();
-}
+using JsonMessage::object;
 
 bool isWanted (const std::string& uri, const std::string& languageId)
 {
@@ -264,7 +256,7 @@ private:
     bool initialised = false, shutDown = false;
     SourcePositions::Unit unit = SourcePositions::Unit::utf16;
     Documents documents;
-    std::map<std::string, std::pair<int, ColourFeatures::Analysis>> analyses;
+    std::map<std::string, ColourFeatures::Analysis> analyses;     // made at the first question after each change
     std::function<bool (const juce::var&)> takeCancellation;
     ColourFeatures::Reusables reusables;
 
@@ -322,6 +314,9 @@ private:
     {
         const auto uri = params["textDocument"]["uri"].toString().toStdString();
 
+        // Whatever the text becomes (or if the document goes), its analysis is old
+        analyses.erase (uri);
+
         if (name == "textDocument/didOpen")
         {
             const auto& document = params["textDocument"];
@@ -370,13 +365,12 @@ private:
         else if (name == "textDocument/didClose")
         {
             documents.close (uri);
-            analyses.erase (uri);
             notify ("textDocument/publishDiagnostics", object ({ { "uri", juce::String (uri) }, { "diagnostics", juce::Array<juce::var>() } }));
         }
     }
 
-    // The document's analysis, made again only when its text has changed;
-    // nullptr when it is not open or not C or C++
+    // The document's analysis, made once for each text it has; nullptr
+    // when it is not open or not C or C++
     const ColourFeatures::Analysis* analysisOf (const std::string& uri)
     {
         const auto* document = documents.find (uri);
@@ -386,13 +380,10 @@ private:
 
         auto found = analyses.find (uri);
 
-        if (found == analyses.end() || found->second.first != document->version || found->second.second.text != document->text)
-        {
-            analyses[uri] = { document->version, ColourFeatures::analyse (document->text, unit, reusables) };
-            found = analyses.find (uri);
-        }
+        if (found == analyses.end())
+            found = analyses.emplace (uri, ColourFeatures::analyse (document->text, unit, reusables)).first;
 
-        return &found->second.second;
+        return &found->second;
     }
 
     void publishDiagnostics (const std::string& uri)

@@ -1,5 +1,7 @@
 #include "lsp/MessageReader.h"
 
+#include "colour/SafeText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -18,33 +20,6 @@ bool startsWithIgnoringCase (const std::string& text, const char* prefix)
 
 } // namespace
 
-MessageReader::Line MessageReader::readLine (std::string& line)
-{
-    line.clear();
-    bool tooLong = false;
-
-    for (;;)
-    {
-        const auto c = in.sbumpc();
-
-        if (c == std::char_traits<char>::eof())
-            return Line::end;
-
-        if (c == '\n')
-            break;
-
-        if (line.size() < maxHeaderLineBytes)
-            line.push_back ((char) c);
-        else
-            tooLong = true;
-    }
-
-    if (! line.empty() && line.back() == '\r')
-        line.pop_back();
-
-    return tooLong ? Line::tooLong : Line::text;
-}
-
 MessageReader::Result MessageReader::next()
 {
     std::string line, problem;
@@ -53,12 +28,12 @@ MessageReader::Result MessageReader::next()
 
     for (;;)
     {
-        const auto kind = readLine (line);
+        bool tooLong = false;
 
-        if (kind == Line::end)
+        if (! SafeText::readLine (in, line, maxHeaderLineBytes, tooLong))
             return { Result::Kind::end, {} };
 
-        if (kind == Line::tooLong)
+        if (tooLong)
         {
             problem = "a header line longer than 4096 bytes";
             headerSeen = true;

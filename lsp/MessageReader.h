@@ -33,7 +33,4 @@ public:
 
 private:
     std::streambuf& in;
-
-    enum class Line { text, tooLong, end };
-    Line readLine (std::string& line);
 };

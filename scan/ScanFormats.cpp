@@ -5,7 +5,6 @@
 #include "BuildInfo.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace ScanFormats
 {
@@ -13,13 +12,6 @@ namespace
 {
 
 using namespace ScanReport;
-
-std::string twoPlaces (double value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.2f", std::round (value * 100.0) / 100.0);
-    return text;
-}
 
 const char* levelName (Level level)  { return level == Level::warning ? "warning" : "note"; }
 
@@ -63,7 +55,7 @@ void writeText (const std::vector<File>& files, const std::vector<Diagnostic>& d
             line += nameAsCode (*literal.nearest, true) + " exactly";
         else
             line += "nearest " + nameAsCode (*literal.nearest, true) + " " + CopyFormats::asHexBytes (literal.nearest->colour)
-                  + ", dE00 " + twoPlaces (literal.deltaE);
+                  + ", dE00 " + CopyFormats::asDistance (literal.deltaE);
 
         out << line << '\n';
 

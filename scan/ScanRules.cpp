@@ -5,20 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 namespace ScanReport
 {
 namespace
 {
-
-std::string twoPlaces (double value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.2f", std::round (value * 100.0) / 100.0);
-    return text;
-}
 
 std::string hex (juce::Colour colour)
 {
@@ -102,7 +94,7 @@ void findNearDuplicates (const std::vector<File>& files, double reach, std::vect
         d.file = second.file;
         d.literal = second.literal;
         d.other = std::make_pair (first.file, first.literal);
-        d.message = hex (juce::Colour (second.argb)) + " is dE00 " + twoPlaces (distance) + " from "
+        d.message = hex (juce::Colour (second.argb)) + " is dE00 " + CopyFormats::asDistance (distance) + " from "
                   + hex (juce::Colour (first.argb)) + " at " + placeOf (files[first.file], files[first.file].literals[first.literal])
                   + ": likely the same colour written twice";
         diagnostics.push_back (std::move (d));
@@ -198,7 +190,7 @@ std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& setting
                 d.literal = l;
                 d.message = "six hex digits: JUCE reads this as " + hex (literal.colour) + ", fully transparent; "
                           + "write " + literal.fixText + " for the opaque colour (nearest "
-                          + nameAsCode (match.first(), literal.qualified) + ", dE00 " + twoPlaces (match.deltaE) + ")";
+                          + nameAsCode (match.first(), literal.qualified) + ", dE00 " + CopyFormats::asDistance (match.deltaE) + ")";
                 d.fixRange = literal.fixRange;
                 d.fixText = literal.fixText;
                 d.fixDescription = "Write the alpha: " + literal.fixText;

@@ -3,6 +3,10 @@
 if (TINTORA_SANITIZE)
     add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options (-fsanitize=address,undefined)
+
+    if (CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_compile_options ("-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignore.txt")
+    endif()
 endif()
 
 # The fuzz targets (fuzz/, with clang): the sanitizers stop at the first
@@ -13,6 +17,7 @@ if (TINTORA_FUZZ)
         message (FATAL_ERROR "The fuzz targets need clang (cmake --preset fuzz)")
     endif()
 
-    add_compile_options (-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options (-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer
+                         "-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignore.txt")
     add_link_options (-fsanitize=address,undefined)
 endif()

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -68,6 +69,30 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     for (const auto& token : tokens)
         for (auto unit : { SourcePositions::Unit::utf8, SourcePositions::Unit::utf16 })
             check (lines.offsetOf (lines.positionOf (token.begin, unit), unit) == token.begin);
+
+    // Reading again around an edit (the input's first two bytes place and
+    // size it; the rest of the input is put in) gives what reading it all gives
+    if (size >= 2)
+    {
+        auto edited = std::string (source.substr (2));
+        const auto at = data[0] % (edited.size() + 1);
+        const auto length = std::min ((size_t) data[1] % 8, edited.size() - at);
+        const CppTokens::Edit edit { at, edited.size() - at - length, edited.size() };
+        std::vector<CppTokens::Token> retokenised;
+        CppTokens::tokenise (edited, retokenised);
+        edited.replace (at, length, source.substr (2, std::min<size_t> (size - 2, data[1] / 8u)));
+        CppTokens::retokenise (edited, retokenised, edit);
+
+        std::vector<CppTokens::Token> whole;
+        CppTokens::tokenise (edited, whole);
+        check (retokenised.size() == whole.size());
+
+        for (size_t i = 0; i < whole.size(); ++i)
+            check (retokenised[i].kind == whole[i].kind && retokenised[i].begin == whole[i].begin
+                   && retokenised[i].end == whole[i].end && retokenised[i].spliced == whole[i].spliced
+                   && retokenised[i].raw == whole[i].raw && retokenised[i].contentBegin == whole[i].contentBegin
+                   && retokenised[i].contentEnd == whole[i].contentEnd);
+    }
 
     return 0;
 }

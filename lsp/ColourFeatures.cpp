@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 namespace ColourFeatures
 {
 namespace
@@ -19,8 +22,7 @@ juce::String utf8 (const std::string& text)  { return juce::String::fromUTF8 (te
 // once: making one looks its text up in JUCE's string pool, under a lock
 struct Names
 {
-    const juce::Identifier range { "range" }, start { "start" }, end { "end" }, line { "line" }, character { "character" },
-                           color { "color" }, red { "red" }, green { "green" }, blue { "blue" }, alpha { "alpha" };
+    const juce::Identifier start { "start" }, end { "end" }, line { "line" }, character { "character" };
 };
 
 const Names& names()
@@ -93,12 +95,13 @@ std::optional<ScanReport::Range> readRange (const juce::var& range)
     return ScanReport::Range { (int) start["line"] + 1, (int) start["character"] + 1, (int) end["line"] + 1, (int) end["character"] + 1 };
 }
 
-Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables& reusables)
+Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables& reusables,
+                  std::optional<CppTokens::Edit> sinceLastAnalysis)
 {
     Analysis analysis;
     analysis.text = text;
 
-    SourceScan::scan (text, reusables.workspace, analysis.file, unit);
+    SourceScan::scan (text, reusables.workspace, analysis.file, unit, sinceLastAnalysis);
 
     std::vector<ScanReport::File> files { std::move (analysis.file) };
     // Near-duplicates are a whole tree's question: --scan's
@@ -118,20 +121,56 @@ Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables
     return analysis;
 }
 
-juce::var documentColours (const Analysis& analysis)
+std::string documentColours (const Analysis& analysis)
 {
-    juce::Array<juce::var> result;
+    // RapidJSON's writer, not JUCE vars: making and freeing five objects a
+    // colour cost more than finding the colours again after an edit
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer (buffer);
+    writer.SetMaxDecimalPlaces (6);     // a channel to well within 1/255
+
+    const auto writePosition = [&writer] (int line, int column)
+    {
+        writer.StartObject();
+        writer.Key ("line");
+        writer.Int (line - 1);
+        writer.Key ("character");
+        writer.Int (column - 1);
+        writer.EndObject();
+    };
+
+    writer.StartArray();
 
     for (const auto& literal : analysis.file.literals)
     {
+        const auto range = replaceRangeOf (literal);
         const auto colour = literal.colour;
-        const auto& n = names();
-        const auto rgba = object ({ { n.red, colour.getFloatRed() }, { n.green, colour.getFloatGreen() },
-                                    { n.blue, colour.getFloatBlue() }, { n.alpha, colour.getFloatAlpha() } });
-        result.add (object ({ { n.range, rangeOf (replaceRangeOf (literal)) }, { n.color, rgba } }));
+
+        writer.StartObject();
+        writer.Key ("range");
+        writer.StartObject();
+        writer.Key ("start");
+        writePosition (range.line, range.column);
+        writer.Key ("end");
+        writePosition (range.endLine, range.endColumn);
+        writer.EndObject();
+
+        writer.Key ("color");
+        writer.StartObject();
+
+        for (const auto& [name, value] : { std::pair { "red", colour.getFloatRed() }, { "green", colour.getFloatGreen() },
+                                           { "blue", colour.getFloatBlue() }, { "alpha", colour.getFloatAlpha() } })
+        {
+            writer.Key (name);
+            writer.Double (value);
+        }
+
+        writer.EndObject();
+        writer.EndObject();
     }
 
-    return result;
+    writer.EndArray();
+    return { buffer.GetString(), buffer.GetSize() };
 }
 
 juce::var colourPresentations (const Analysis& analysis, juce::Colour colour, const juce::var& rangeJson)

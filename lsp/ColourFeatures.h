@@ -32,10 +32,14 @@ namespace ColourFeatures
         SourceScan::Workspace workspace;
     };
 
-    Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables& reusables);
+    // `sinceLastAnalysis`: how the text differs from the one analysed last
+    // with these reusables, when it is the same document's
+    Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables& reusables,
+                      std::optional<CppTokens::Edit> sinceLastAnalysis = std::nullopt);
 
-    // textDocument/documentColor: ColorInformation[]
-    juce::var documentColours (const Analysis& analysis);
+    // textDocument/documentColor: ColorInformation[], as JSON text (the
+    // longest answer, asked for after every edit, is written straight out)
+    std::string documentColours (const Analysis& analysis);
 
     // textDocument/colorPresentation: ColorPresentation[] for `colour` where
     // `range` (an LSP Range) stands

@@ -30,7 +30,7 @@ std::optional<std::string> Documents::close (const std::string& uri)
 }
 
 std::optional<std::string> Documents::change (const std::string& uri, int version, const std::vector<Change>& changes,
-                                              SourcePositions::Unit unit)
+                                              SourcePositions::Unit unit, CppTokens::Edit* edit)
 {
     const auto found = documents.find (uri);
 
@@ -42,12 +42,14 @@ std::optional<std::string> Documents::change (const std::string& uri, int versio
     auto& document = found->second;
     auto& text = document.text;
     const auto sizeBefore = text.size();
+    CppTokens::Edit edited { sizeBefore, sizeBefore, sizeBefore };
 
     // Each change applies to the text as the ones before it left it
     for (const auto& change : changes)
     {
         if (! change.start || ! change.end)
         {
+            edited = CppTokens::combine (edited, { 0, 0, text.size() });
             text = change.text;
             continue;
         }
@@ -55,6 +57,7 @@ std::optional<std::string> Documents::change (const std::string& uri, int versio
         const SourcePositions::LineIndex lines (text);
         const auto start = lines.offsetOf (*change.start, unit);
         const auto end = std::max (start, lines.offsetOf (*change.end, unit));
+        edited = CppTokens::combine (edited, { start, text.size() - end, text.size() });
         text.replace (start, end - start, change.text);
 
         if (text.size() > maxDocumentBytes)
@@ -70,6 +73,10 @@ std::optional<std::string> Documents::change (const std::string& uri, int versio
     }
 
     document.version = version;
+
+    if (edit != nullptr)
+        *edit = edited;
+
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/CppTokens.h"
 #include "scan/SourcePositions.h"
 
 #include <map>
@@ -37,8 +38,9 @@ public:
         std::string text;
     };
 
+    // `edit` is told what part of the text the changes left as it was
     std::optional<std::string> change (const std::string& uri, int version, const std::vector<Change>& changes,
-                                       SourcePositions::Unit unit);
+                                       SourcePositions::Unit unit, CppTokens::Edit* edit = nullptr);
 
     const Document* find (const std::string& uri) const;
 

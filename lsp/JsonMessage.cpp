@@ -2,6 +2,9 @@
 
 #include "colour/SafeText.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 namespace JsonMessage
 {
 namespace
@@ -72,12 +75,40 @@ juce::var object (std::initializer_list<std::pair<juce::Identifier, juce::var>> 
     return result.get();
 }
 
+namespace
+{
+
+std::string framed (std::string_view json)
+{
+    std::string message = "Content-Length: " + std::to_string (json.size()) + "\r\n\r\n";
+    message.append (json);
+    return message;
+}
+
+} // namespace
+
 std::string frame (const juce::var& message)
 {
     // Six places: a colour's channel (the only fractions sent) to well within
     // 1/255, written without printf's cost
-    const auto json = juce::JSON::toString (message, true, 6).toStdString();
-    return "Content-Length: " + std::to_string (json.size()) + "\r\n\r\n" + json;
+    return framed (juce::JSON::toString (message, true, 6).toStdString());
+}
+
+std::string frameResult (const juce::var& id, std::string_view resultJson)
+{
+    const auto idJson = juce::JSON::toString (id, true).toStdString();
+
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer (buffer);
+    writer.StartObject();
+    writer.Key ("jsonrpc");
+    writer.String ("2.0");
+    writer.Key ("id");
+    writer.RawValue (idJson.data(), idJson.size(), id.isString() ? rapidjson::kStringType : rapidjson::kNumberType);
+    writer.Key ("result");
+    writer.RawValue (resultJson.data(), resultJson.size(), rapidjson::kArrayType);
+    writer.EndObject();
+    return framed ({ buffer.GetString(), buffer.GetSize() });
 }
 
 } // namespace JsonMessage

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <string_view>
 
 // A message's JSON read into a var. JUCE's parser follows brackets by
 // recursion, so text nested deeper than maxDepth is refused before it is
@@ -20,4 +21,7 @@ namespace JsonMessage
 
     // The message framed for the wire: Content-Length, a blank line, the JSON
     std::string frame (const juce::var& message);
+
+    // A response framed for the wire, its result already JSON text
+    std::string frameResult (const juce::var& id, std::string_view resultJson);
 }

@@ -260,10 +260,26 @@ private:
     std::function<bool (const juce::var&)> takeCancellation;
     ColourFeatures::Reusables reusables;
 
+    // The document whose tokens the reusables hold, and how it has changed
+    // since: its next analysis tokenises only the edited part again
+    std::string tokensDocument;
+    std::optional<CppTokens::Edit> editedSince;
+
+    void forgetTokensOf (const std::string& uri)
+    {
+        if (uri == tokensDocument)
+            tokensDocument.clear();
+    }
+
     //==============================================================================
     void send (const juce::var& message)
     {
-        out << JsonMessage::frame (message);
+        sendFramed (JsonMessage::frame (message));
+    }
+
+    void sendFramed (const std::string& message)
+    {
+        out << message;
         out.flush();
     }
 
@@ -319,6 +335,8 @@ private:
 
         if (name == "textDocument/didOpen")
         {
+            forgetTokensOf (uri);
+
             const auto& document = params["textDocument"];
 
             if (! document["uri"].isString() || ! document["text"].isString())
@@ -328,7 +346,7 @@ private:
                                                      document["languageId"].toString().toStdString()))
                 return log (2, "tintora: " + juce::String (uri) + " " + juce::String (*problem));
 
-            publishDiagnostics (uri);
+            diagnosticsDue.insert (uri);
         }
         else if (name == "textDocument/didChange")
         {
@@ -357,18 +375,41 @@ private:
                 changes.push_back (std::move (change));
             }
 
-            if (const auto problem = documents.change (uri, (int) params["textDocument"]["version"], changes, unit))
-                return log (2, "tintora: " + juce::String (uri) + " " + juce::String (*problem));
+            CppTokens::Edit edit;
 
-            publishDiagnostics (uri);
+            if (const auto problem = documents.change (uri, (int) params["textDocument"]["version"], changes, unit, &edit))
+            {
+                forgetTokensOf (uri);
+                return log (2, "tintora: " + juce::String (uri) + " " + juce::String (*problem));
+            }
+
+            if (uri == tokensDocument)
+                editedSince = editedSince ? CppTokens::combine (*editedSince, edit) : edit;
+
+            diagnosticsDue.insert (uri);
         }
         else if (name == "textDocument/didClose")
         {
+            forgetTokensOf (uri);
+            diagnosticsDue.erase (uri);
             documents.close (uri);
             notify ("textDocument/publishDiagnostics", object ({ { "uri", juce::String (uri) }, { "diagnostics", juce::Array<juce::var>() } }));
         }
     }
 
+public:
+    // The documents changed since their diagnostics were last published
+    std::set<std::string> diagnosticsDue;
+
+    void publishDue()
+    {
+        for (const auto& uri : diagnosticsDue)
+            publishDiagnostics (uri);
+
+        diagnosticsDue.clear();
+    }
+
+private:
     // The document's analysis, made once for each text it has; nullptr
     // when it is not open or not C or C++
     const ColourFeatures::Analysis* analysisOf (const std::string& uri)
@@ -381,7 +422,12 @@ private:
         auto found = analyses.find (uri);
 
         if (found == analyses.end())
-            found = analyses.emplace (uri, ColourFeatures::analyse (document->text, unit, reusables)).first;
+        {
+            const auto edit = uri == tokensDocument ? editedSince : std::nullopt;
+            found = analyses.emplace (uri, ColourFeatures::analyse (document->text, unit, reusables, edit)).first;
+            tokensDocument = uri;
+            editedSince.reset();
+        }
 
         return &found->second;
     }
@@ -438,7 +484,7 @@ private:
             return respond (id, juce::Array<juce::var>());
 
         if (name == "textDocument/documentColor")
-            return respond (id, ColourFeatures::documentColours (*analysis));
+            return sendFramed (JsonMessage::frameResult (id, ColourFeatures::documentColours (*analysis)));
 
         if (name == "textDocument/colorPresentation")
         {
@@ -484,7 +530,17 @@ Session::Session (std::ostream& out, std::function<bool (const juce::var&)> take
 
 Session::~Session() = default;
 
-std::optional<int> Session::receive (const juce::var& message)     { return impl->handle (message); }
+std::optional<int> Session::receive (const juce::var& message)
+{
+    const auto exitCode = impl->handle (message);
+
+    if (! deferDiagnostics)
+        impl->publishDue();
+
+    return exitCode;
+}
+
+void Session::publishDiagnostics()                                  { impl->publishDue(); }
 void Session::receiveUnparsable (const juce::String& why)         { impl->unparsable (why); }
 void Session::receiveProblem (const juce::String& what)           { impl->problem (what); }
 int Session::exitCodeAtEnd() const                                  { return impl->exitCodeAtEnd(); }
@@ -499,6 +555,10 @@ int run (std::istream& in, std::ostream& out)
     std::thread (readMessages, inbox, in.rdbuf()).detach();
 
     Session session (out, [inbox] (const juce::var& id) { return inbox->takeCancellation (id); });
+
+    // Questions waiting are answered first: an edit's diagnostics go out
+    // once nothing else is waiting, for the last of several edits only
+    session.deferDiagnostics = true;
 
     for (;;)
     {
@@ -524,6 +584,16 @@ int run (std::istream& in, std::ostream& out)
 
                 break;
         }
+
+        bool nothingWaiting = false;
+
+        {
+            const std::lock_guard<std::mutex> held (inbox->lock);
+            nothingWaiting = inbox->waiting.empty();
+        }
+
+        if (nothingWaiting)
+            session.publishDiagnostics();
 
         if (! out)
             return 1;

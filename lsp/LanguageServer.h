@@ -42,6 +42,12 @@ namespace LanguageServer
         // The exit code when the input ends without an exit notification
         int exitCodeAtEnd() const;
 
+        // Diagnostics are published after each message, unless deferred:
+        // then only when publishDiagnostics() is called (run() calls it
+        // whenever no message is waiting)
+        bool deferDiagnostics = false;
+        void publishDiagnostics();
+
     private:
         class Impl;
         std::unique_ptr<Impl> impl;

@@ -230,6 +230,106 @@ Prefix prefixOf (const std::string& name)
     return Prefix::none;
 }
 
+// Reads from `p`, where a token may start: past blanks, a splice or a comment,
+// or one token, which it adds to `tokens`. Returns where the next read
+// starts. It reads nothing before `p`, so reading again from a token's start
+// gives what reading the whole text gave from there.
+size_t readNext (std::string_view source, size_t p, std::vector<Token>& tokens)
+{
+    const auto c = source[p];
+
+    if (isBlank (c))
+    {
+        while (p < source.size() && isBlank (source[p]))
+            ++p;
+
+        return p;
+    }
+
+    if (c == '\\')
+        if (const auto length = spliceAt (source, p))
+            return p + length;
+
+    if (c == '/')
+    {
+        const auto next = after (source, p);
+
+        if (next == '/')
+            return endOfLineComment (source, p);
+
+        if (next == '*')
+            return endOfBlockComment (source, p);
+    }
+
+    Token token { Kind::punctuation };
+    token.begin = (std::uint32_t) p;
+    bool spliced = false;
+
+    if (isIdentifierStart (c))
+    {
+        token.kind = Kind::identifier;
+        p = readRun (source, p, spliced, [source] (size_t i) { return isIdentifierPart (source[i]); });
+        token.end = (std::uint32_t) p;
+        token.spliced = spliced;
+
+        const auto next = skipSplices (source, p);
+        const auto quote = next < source.size() ? source[next] : 0;
+
+        if (quote == '"' || quote == '\'')
+        {
+            const auto prefix = prefixOf (spelling (source, token));
+            size_t end = 0;
+
+            if (prefix == Prefix::raw && quote == '"' && (end = readRawString (source, next, token)) != 0)
+            {
+                token.kind = Kind::string;
+                p = end;
+            }
+            else if (prefix != Prefix::none)
+            {
+                token.kind = quote == '"' ? Kind::string : Kind::character;
+                p = readQuoted (source, next + 1, quote, token);
+            }
+        }
+    }
+    else if (isDigit (c) || (c == '.' && isDigit (after (source, p))))
+    {
+        // A preprocessing number: digits, letters, points, digit
+        // separators, and signs after an exponent's letter
+        token.kind = Kind::number;
+        ++p;
+
+        p = readRun (source, p, spliced, [source] (size_t i)
+        {
+            const auto d = source[i];
+
+            if (isIdentifierPart (d) || d == '.')
+                return true;
+
+            if (d == '\'')
+                return i + 1 < source.size() && isIdentifierPart (source[i + 1]);
+
+            const auto before = source[i - 1];
+            return (d == '+' || d == '-') && (before == 'e' || before == 'E' || before == 'p' || before == 'P');
+        });
+
+        token.spliced = spliced;
+    }
+    else if (c == '"' || c == '\'')
+    {
+        token.kind = c == '"' ? Kind::string : Kind::character;
+        p = readQuoted (source, p + 1, c, token);
+    }
+    else
+    {
+        ++p;
+    }
+
+    token.end = (std::uint32_t) p;
+    tokens.push_back (token);
+    return skipSplices (source, p);
+}
+
 } // namespace
 
 //==============================================================================
@@ -239,111 +339,85 @@ void tokenise (std::string_view source, std::vector<Token>& tokens)
     source = source.substr (0, std::min (source.size(), maxSize));
     tokens.reserve (source.size() / 4);
 
-    size_t p = skipSplices (source, 0);
+    for (auto p = skipSplices (source, 0); p < source.size();)
+        p = readNext (source, p, tokens);
+}
 
-    while (p < source.size())
+Edit combine (Edit first, Edit then)
+{
+    return { std::min (first.unchangedPrefix, then.unchangedPrefix),
+             std::min (first.unchangedSuffix, then.unchangedSuffix),
+             first.sizeBefore };
+}
+
+void retokenise (std::string_view source, std::vector<Token>& tokens, Edit edit)
+{
+    const auto size = source.size();
+
+    if (size > maxSize || edit.sizeBefore > maxSize
+        || edit.unchangedPrefix + edit.unchangedSuffix > std::min (size, edit.sizeBefore))
+        return tokenise (source, tokens);
+
+    // A read looks at most a splice (three bytes) past where the next one
+    // starts, so a token that starts well inside the unchanged beginning was
+    // reached exactly as before; one more is taken back to be sure
+    auto restart = (size_t) (std::lower_bound (tokens.begin(), tokens.end(), edit.unchangedPrefix,
+                                               [] (const Token& t, size_t prefix) { return t.begin + 3 < prefix; })
+                             - tokens.begin());
+    restart = restart > 1 ? restart - 2 : 0;
+    const auto delta = (std::int64_t) size - (std::int64_t) edit.sizeBefore;
+    const auto unchangedFrom = size - edit.unchangedSuffix;
+
+    std::vector<Token> middle;
+    auto old = restart;     // the first old token not yet known to be passed
+    size_t p = restart > 0 ? (size_t) tokens[restart].begin : skipSplices (source, 0);
+
+    while (p < size)
     {
-        const auto c = source[p];
-
-        if (isBlank (c))
+        // Where a read starts in the unchanged end at the place an old token
+        // started, the rest is the old tokens, moved
+        if (p >= unchangedFrom)
         {
-            ++p;
-            continue;
+            const auto before = (std::uint32_t) ((std::int64_t) p - delta);
+
+            while (old < tokens.size() && tokens[old].begin < before)
+                ++old;
+
+            if (old < tokens.size() && tokens[old].begin == before)
+                break;
         }
 
-        if (c == '\\')
+        p = readNext (source, p, middle);
+    }
+
+    if (p >= size)
+        old = tokens.size();
+
+    // tokens = tokens[0, restart) + middle + tokens[old, end) moved by delta
+    const auto tail = tokens.size() - old;
+    const auto keptEnd = restart + middle.size();
+
+    if (keptEnd < old)
+        tokens.erase (tokens.begin() + (std::ptrdiff_t) keptEnd, tokens.begin() + (std::ptrdiff_t) old);
+    else if (keptEnd > old)
+        tokens.insert (tokens.begin() + (std::ptrdiff_t) old, keptEnd - old, Token {});
+
+    std::copy (middle.begin(), middle.end(), tokens.begin() + (std::ptrdiff_t) restart);
+
+    if (delta != 0)
+    {
+        for (auto i = keptEnd; i < keptEnd + tail; ++i)
         {
-            if (const auto length = spliceAt (source, p))
+            auto& t = tokens[i];
+            t.begin = (std::uint32_t) (t.begin + delta);
+            t.end = (std::uint32_t) (t.end + delta);
+
+            if (t.kind == Kind::string || t.kind == Kind::character)
             {
-                p += length;
-                continue;
+                t.contentBegin = (std::uint32_t) (t.contentBegin + delta);
+                t.contentEnd = (std::uint32_t) (t.contentEnd + delta);
             }
         }
-
-        if (c == '/')
-        {
-            const auto next = after (source, p);
-
-            if (next == '/')
-            {
-                p = endOfLineComment (source, p);
-                continue;
-            }
-
-            if (next == '*')
-            {
-                p = endOfBlockComment (source, p);
-                continue;
-            }
-        }
-
-        Token token { Kind::punctuation };
-        token.begin = (std::uint32_t) p;
-        bool spliced = false;
-
-        if (isIdentifierStart (c))
-        {
-            token.kind = Kind::identifier;
-            p = readRun (source, p, spliced, [source] (size_t i) { return isIdentifierPart (source[i]); });
-            token.end = (std::uint32_t) p;
-            token.spliced = spliced;
-
-            const auto next = skipSplices (source, p);
-            const auto quote = next < source.size() ? source[next] : 0;
-
-            if (quote == '"' || quote == '\'')
-            {
-                const auto prefix = prefixOf (spelling (source, token));
-                size_t end = 0;
-
-                if (prefix == Prefix::raw && quote == '"' && (end = readRawString (source, next, token)) != 0)
-                {
-                    token.kind = Kind::string;
-                    p = end;
-                }
-                else if (prefix != Prefix::none)
-                {
-                    token.kind = quote == '"' ? Kind::string : Kind::character;
-                    p = readQuoted (source, next + 1, quote, token);
-                }
-            }
-        }
-        else if (isDigit (c) || (c == '.' && isDigit (after (source, p))))
-        {
-            // A preprocessing number: digits, letters, points, digit
-            // separators, and signs after an exponent's letter
-            token.kind = Kind::number;
-            ++p;
-
-            p = readRun (source, p, spliced, [source] (size_t i)
-            {
-                const auto d = source[i];
-
-                if (isIdentifierPart (d) || d == '.')
-                    return true;
-
-                if (d == '\'')
-                    return i + 1 < source.size() && isIdentifierPart (source[i + 1]);
-
-                const auto before = source[i - 1];
-                return (d == '+' || d == '-') && (before == 'e' || before == 'E' || before == 'p' || before == 'P');
-            });
-
-            token.spliced = spliced;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            token.kind = c == '"' ? Kind::string : Kind::character;
-            p = readQuoted (source, p + 1, c, token);
-        }
-        else
-        {
-            ++p;
-        }
-
-        token.end = (std::uint32_t) p;
-        tokens.push_back (token);
-        p = skipSplices (source, p);
     }
 }
 

@@ -47,6 +47,23 @@ namespace CppTokens
     // `tokens`, which is cleared first and may be reused from file to file
     void tokenise (std::string_view source, std::vector<Token>& tokens);
 
+    // How a text differs from the one before it: all but its first
+    // `unchangedPrefix` and last `unchangedSuffix` bytes may differ, and the
+    // text before was `sizeBefore` bytes long
+    struct Edit
+    {
+        std::size_t unchangedPrefix = 0, unchangedSuffix = 0, sizeBefore = 0;
+    };
+
+    // One edit and then another, as one
+    Edit combine (Edit first, Edit then);
+
+    // The same as tokenise(), from the tokens of the text before `edit`
+    // (which `tokens` must hold): only what the edit can have changed is
+    // read again, from a little before it until the tokens after it are
+    // those of the text before, moved
+    void retokenise (std::string_view source, std::vector<Token>& tokens, Edit edit);
+
     // A token's text with any backslash-newlines taken out; for a token
     // without one, the source's own bytes
     std::string spelling (std::string_view source, const Token& token);

@@ -62,6 +62,16 @@ LineIndex::LineIndex (std::string_view source) : text (source)
 {
     lineStarts.push_back (0);
 
+    // Most text ends its lines with "\n" alone, which find() looks for many
+    // bytes at a time (an index is made again after every edit)
+    if (source.find ('\r') == std::string_view::npos)
+    {
+        for (auto p = source.find ('\n'); p != std::string_view::npos; p = source.find ('\n', p + 1))
+            lineStarts.push_back ((std::uint32_t) (p + 1));
+
+        return;
+    }
+
     for (size_t i = 0; i < source.size(); ++i)
     {
         if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n')

@@ -64,12 +64,24 @@ bool mayHoldColours (std::string_view source)
     return false;
 }
 
-void scan (std::string_view source, Workspace& workspace, ScanReport::File& result, SourcePositions::Unit unit)
+void scan (std::string_view source, Workspace& workspace, ScanReport::File& result, SourcePositions::Unit unit,
+           std::optional<CppTokens::Edit> sinceLastScan)
 {
-    if (! mayHoldColours (source))
-        return;
+    if (sinceLastScan && workspace.holdsTokens)
+    {
+        CppTokens::retokenise (source, workspace.tokens, *sinceLastScan);
+    }
+    else
+    {
+        workspace.holdsTokens = false;
 
-    CppTokens::tokenise (source, workspace.tokens);
+        if (! mayHoldColours (source))
+            return;
+
+        CppTokens::tokenise (source, workspace.tokens);
+    }
+
+    workspace.holdsTokens = true;
     workspace.found.literals.clear();
     workspace.found.skipped = 0;
     ColourLiterals::find (source, workspace.tokens, workspace.found);

@@ -3,6 +3,7 @@
 #include "scan/ScanReport.h"
 #include "scan/SourcePositions.h"
 
+#include <optional>
 #include <string_view>
 
 // One source text scanned: its tokens, its colour literals, and where each
@@ -16,13 +17,17 @@ namespace SourceScan
     struct Workspace
     {
         std::vector<CppTokens::Token> tokens;
+        bool holdsTokens = false;       // tokens are those of the text scanned last
         ColourLiterals::Found found;
     };
 
     // Columns in UTF-16 units unless asked otherwise (a language server may
-    // agree on UTF-8 with its editor)
+    // agree on UTF-8 with its editor). Given `sinceLastScan`, how `source`
+    // differs from the text the workspace scanned last, only the edited part
+    // is tokenised again.
     void scan (std::string_view source, Workspace& workspace, ScanReport::File& result,
-               SourcePositions::Unit unit = SourcePositions::Unit::utf16);
+               SourcePositions::Unit unit = SourcePositions::Unit::utf16,
+               std::optional<CppTokens::Edit> sinceLastScan = std::nullopt);
 
     // False only where the text cannot hold a colour that scan() finds: no
     // "Colour", no "#" and hex digits, no "rgb(" or "hsl(" (and no line

@@ -1,10 +1,12 @@
 #include "lsp/Documents.h"
+#include "lsp/LanguageServer.h"
 #include "lsp/JsonMessage.h"
 #include "lsp/MessageReader.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <sstream>
 
 namespace
@@ -91,16 +93,30 @@ TEST (Documents, AppliesEditsInTheAgreedUnitsAndStaysWithinItsBounds)
     ASSERT_FALSE (documents.open ("u", "a\xf0\x9f\x98\x80" "b\nc", 1, "cpp"));
 
     using P = SourcePositions::Position;
-    ASSERT_FALSE (documents.change ("u", 2, { { P { 0, 3 }, P { 0, 4 }, "B" } }, SourcePositions::Unit::utf16));
+    CppTokens::Edit edit;
+    ASSERT_FALSE (documents.change ("u", 2, { { P { 0, 3 }, P { 0, 4 }, "B" } }, SourcePositions::Unit::utf16, &edit));
     EXPECT_EQ (documents.find ("u")->text, "a\xf0\x9f\x98\x80" "B\nc");
+
+    // What was left as it was: five bytes before the change, two after
+    EXPECT_EQ (edit.unchangedPrefix, 5u);
+    EXPECT_EQ (edit.unchangedSuffix, 2u);
+    EXPECT_EQ (edit.sizeBefore, 8u);
     ASSERT_FALSE (documents.change ("u", 3, { { P { 0, 5 }, P { 1, 0 }, "" } }, SourcePositions::Unit::utf8));
     EXPECT_EQ (documents.find ("u")->text, "a\xf0\x9f\x98\x80" "c");
     EXPECT_EQ (documents.find ("u")->version, 3);
 
     // Several changes, each on what the one before left; then a whole text
-    ASSERT_FALSE (documents.change ("u", 4, { { P { 0, 0 }, P { 0, 1 }, "xy" }, { P { 0, 0 }, P { 0, 1 }, "" }, { {}, {}, "whole" } },
-                                    SourcePositions::Unit::utf16));
+    ASSERT_FALSE (documents.change ("u", 4, { { P { 0, 2 }, P { 0, 3 }, "xy" }, { P { 0, 0 }, P { 0, 1 }, "" } },
+                                    SourcePositions::Unit::utf8, &edit));
+    EXPECT_EQ (documents.find ("u")->text, "\xf0xy\x98\x80" "c");
+    // Two changes make one span: from the first byte to the second's end
+    EXPECT_EQ (edit.unchangedPrefix, 0u);
+    EXPECT_EQ (edit.unchangedSuffix, 3u);
+
+    ASSERT_FALSE (documents.change ("u", 4, { { P { 0, 0 }, P { 0, 1 }, "" }, { {}, {}, "whole" } },
+                                    SourcePositions::Unit::utf16, &edit));
     EXPECT_EQ (documents.find ("u")->text, "whole");
+    EXPECT_EQ (edit.unchangedPrefix + edit.unchangedSuffix, 0u);
 
     // A range the wrong way round or past the end is clamped, not trusted
     ASSERT_FALSE (documents.change ("u", 5, { { P { 0, 4 }, P { 0, 1 }, "!" }, { P { 9, 9 }, P { 9, 9 }, "?" } }, SourcePositions::Unit::utf16));
@@ -126,4 +142,168 @@ TEST (Documents, AppliesEditsInTheAgreedUnitsAndStaysWithinItsBounds)
 
     EXPECT_EQ (documents.count(), 1u);
     EXPECT_EQ (documents.totalBytes(), documents.find ("u")->text.size());
+}
+
+//==============================================================================
+// A session driven in-process, its answers read back from what it wrote
+namespace
+{
+    struct Client
+    {
+        std::ostringstream written;
+        LanguageServer::Session session { written };
+        int nextId = 1;
+
+        Client()
+        {
+            request ("initialize", juce::JSON::parse (R"({"capabilities": {}})"));
+        }
+
+        void send (const juce::String& method, const juce::var& params, const juce::var& id = {})
+        {
+            juce::DynamicObject::Ptr message (new juce::DynamicObject());
+            message->setProperty ("jsonrpc", "2.0");
+            message->setProperty ("method", method);
+            message->setProperty ("params", params);
+
+            if (! id.isVoid())
+                message->setProperty ("id", id);
+
+            session.receive (message.get());
+        }
+
+        // The messages written since the last call, parsed
+        std::vector<juce::var> take()
+        {
+            std::vector<juce::var> messages;
+            auto text = written.str();
+            written.str ({});
+
+            for (size_t at = 0; (at = text.find ("\r\n\r\n", at)) != std::string::npos;)
+            {
+                const auto header = text.rfind ("Content-Length: ", at);
+                const auto length = std::stoul (text.substr (header + 16, at - header - 16));
+                juce::var value;
+                EXPECT_TRUE (JsonMessage::parse (text.substr (at + 4, length), value).wasOk());
+                messages.push_back (value);
+                at += 4 + length;
+            }
+
+            return messages;
+        }
+
+        juce::var request (const juce::String& method, const juce::var& params)
+        {
+            const auto id = nextId++;
+            send (method, params, id);
+
+            for (const auto& message : take())
+                if (message["id"] == juce::var (id))
+                    return message["result"];
+
+            return {};
+        }
+
+        void open (const juce::String& uri, const juce::String& text)
+        {
+            send ("textDocument/didOpen", juce::JSON::parse ("{\"textDocument\": {\"uri\": " + juce::JSON::toString (uri)
+                                                             + ", \"languageId\": \"cpp\", \"version\": 1, \"text\": "
+                                                             + juce::JSON::toString (text) + "}}"));
+        }
+
+        void edit (const juce::String& uri, int line, int from, int to, const juce::String& text)
+        {
+            send ("textDocument/didChange",
+                  juce::JSON::parse ("{\"textDocument\": {\"uri\": " + juce::JSON::toString (uri) + ", \"version\": 2}, "
+                                     "\"contentChanges\": [{\"range\": {\"start\": {\"line\": " + juce::String (line)
+                                     + ", \"character\": " + juce::String (from) + "}, \"end\": {\"line\": " + juce::String (line)
+                                     + ", \"character\": " + juce::String (to) + "}}, \"text\": " + juce::JSON::toString (text) + "}]}"));
+        }
+
+        juce::String colours (const juce::String& uri)
+        {
+            return juce::JSON::toString (request ("textDocument/documentColor",
+                                                  juce::JSON::parse ("{\"textDocument\": {\"uri\": " + juce::JSON::toString (uri) + "}}")),
+                                         true);
+        }
+    };
+}
+
+// After edits that change how the rest of the text reads (a comment opened
+// over colours, a string closed), and edits to two documents in turn, the
+// colours are those of a session that opens the final texts afresh
+TEST (LanguageServer, ColoursAfterEditsAreThoseOfTheTextOpenedAfresh)
+{
+    const juce::String first = "auto a = juce::Colour (0xff1e90ff);\n"
+                               "auto b = juce::Colours::red;\n"
+                               "auto c = \"#123456\";\n";
+    const juce::String second = "auto d = Colour (0x80ff0000);\n";
+
+    struct Edit
+    {
+        const char* uri;
+        int line, from, to;
+        const char* text;
+    };
+
+    const Edit edits[]
+    {
+        { "file:///a.cpp", 1, 0, 0, "/* " },           // b and c now inside an open comment
+        { "file:///b.cpp", 0, 0, 0, "// " },           // another document between
+        { "file:///a.cpp", 2, 19, 19, " */" },         // the comment closed after c's string
+        { "file:///b.cpp", 0, 0, 3, "" },
+        { "file:///a.cpp", 0, 31, 33, "" },            // 0xff1e90: six digits now
+        { "file:///a.cpp", 2, 9, 9, "R\"x(" },         // c's string becomes an unclosed raw string
+    };
+
+    std::map<juce::String, juce::String> texts { { "file:///a.cpp", first }, { "file:///b.cpp", second } };
+    Client client;
+
+    for (const auto& [uri, text] : texts)
+        client.open (uri, text);
+
+    client.colours ("file:///a.cpp");
+
+    for (const auto& e : edits)
+    {
+        // The same edit, made here to the text (all ASCII: characters are bytes)
+        auto& text = texts[e.uri];
+        auto lineStart = 0;
+
+        for (int line = 0; line < e.line; ++line)
+            lineStart = text.indexOfChar (lineStart, '\n') + 1;
+
+        text = text.replaceSection (lineStart + e.from, e.to - e.from, e.text);
+
+        client.edit (e.uri, e.line, e.from, e.to, e.text);
+        const auto edited = client.colours (e.uri);
+
+        Client fresh;
+        fresh.open (e.uri, text);
+        EXPECT_EQ (edited, fresh.colours (e.uri)) << e.uri << ":\n" << text;
+    }
+
+    // The last edit left a's text with a six-digit colour and an open raw string
+    EXPECT_EQ (texts["file:///a.cpp"].toStdString(), "auto a = juce::Colour (0xff1e90);\n/* auto b = juce::Colours::red;\nauto c = R\"x(\"#123456\"; */\n");
+}
+
+// Diagnostics wait while messages do, when the server is told to let them:
+// then only the last of several edits is published
+TEST (LanguageServer, DeferredDiagnosticsArePublishedOnceForTheLastEdit)
+{
+    Client client;
+    client.session.deferDiagnostics = true;
+    client.open ("file:///a.cpp", "auto a = Colour (0x1e90ff);\n");
+    client.edit ("file:///a.cpp", 0, 0, 0, "\n");
+    client.edit ("file:///a.cpp", 0, 0, 0, "\n");
+    EXPECT_TRUE (client.take().empty());
+
+    client.session.publishDiagnostics();
+    const auto published = client.take();
+    ASSERT_EQ (published.size(), 1u);
+    EXPECT_EQ (published[0]["method"].toString(), "textDocument/publishDiagnostics");
+    EXPECT_EQ ((int) published[0]["params"]["diagnostics"][0]["range"]["start"]["line"], 2);
+
+    client.session.publishDiagnostics();
+    EXPECT_TRUE (client.take().empty());
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace
@@ -88,6 +89,100 @@ TEST (CppTokens, CommentsAndLiteralsAreNotCode)
 
     for (const auto& c : cases)
         EXPECT_EQ (tokensOf (c.source), c.tokens) << c.source;
+}
+
+//==============================================================================
+// Reading again only around an edit must give exactly what reading the whole
+// edited text gives: the edits below each change how what follows them reads
+namespace
+{
+    bool sameTokens (const std::vector<CppTokens::Token>& a, const std::vector<CppTokens::Token>& b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const auto& x, const auto& y)
+        {
+            return x.kind == y.kind && x.raw == y.raw && x.spliced == y.spliced && x.begin == y.begin && x.end == y.end
+                && x.contentBegin == y.contentBegin && x.contentEnd == y.contentEnd;
+        });
+    }
+
+    // Replaces [at, at + length) of `text` by `insert`, and the tokens with it
+    void editAndRetokenise (std::string& text, std::vector<CppTokens::Token>& tokens,
+                            size_t at, size_t length, const std::string& insert)
+    {
+        const CppTokens::Edit edit { at, text.size() - at - length, text.size() };
+        text.replace (at, length, insert);
+        CppTokens::retokenise (text, tokens, edit);
+    }
+}
+
+TEST (CppTokens, ReadingAgainAroundAnEditGivesWhatReadingItAllGives)
+{
+    const std::string before = "auto a = Colour (0xff1e90ff); // one\n"
+                               "auto s = \"text\"; auto r = R\"x(raw)x\";\n"
+                               "/* two */ int n = 1'000; char c = 'q';\n"
+                               "auto b = Colours::red.withAlpha (0.5f);\n";
+    struct Case
+    {
+        const char* what;
+        const char* find;       // the edit replaces the first place of this text…
+        const char* replace;    // …by this
+    };
+
+    const Case cases[]
+    {
+        { "a comment opened runs over all that follows",  "auto s",       "/*auto s" },
+        { "a comment's end taken away",                   "*/",           "" },
+        { "a line comment's end joined by a splice",      "one\n",        "one\\\n" },
+        { "a quote opened",                               "0xff1e90ff",   "\"0xff1e90ff" },
+        { "a name becomes a string's prefix",             "= \"text\"",   "= u8\"text\"" },
+        { "a raw string left unclosed",                   ")x\"",         ")" },
+        { "a raw string's delimiter changed",             "R\"x(",        "R\"y(" },
+        { "a splice inside a number",                     "1'000",        "1'\\\n000" },
+        { "a character's quote taken away",               "'q'",          "'q" },
+        { "a name grows at its end",                      "Colours",      "Colourss" },
+        { "two tokens become one",                        "red.with",     "redwith" },
+        { "everything deleted",                           "",             "" },
+        { "an insertion at the very start",               "auto a",       "x auto a" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto text = before;
+        std::vector<CppTokens::Token> tokens;
+        CppTokens::tokenise (text, tokens);
+
+        const std::string find = c.find;
+        const auto at = text.find (find);
+        ASSERT_NE (at, std::string::npos) << c.what;
+        editAndRetokenise (text, tokens, at, find.empty() ? text.size() : find.size(), c.replace);
+
+        std::vector<CppTokens::Token> whole;
+        CppTokens::tokenise (text, whole);
+        EXPECT_TRUE (sameTokens (tokens, whole)) << c.what;
+    }
+
+    // Then a long run of edits, each read again from the last one's tokens:
+    // the pieces that change how a text reads, put in and taken out anywhere
+    const char* const pieces[] { "\"", "'", "/*", "*/", "//", "\\\n", "\\\r\n", "R\"x(", ")x\"", "\n", "u8", "L",
+                                 "0x", "1e", "-", "(", ")", " ", "Colour (0xff102030)", "#abc", "\r" };
+    std::mt19937 random (20261217);
+    auto text = before + before;
+    std::vector<CppTokens::Token> tokens, whole;
+    CppTokens::tokenise (text, tokens);
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto at = (size_t) random() % (text.size() + 1);
+        const auto length = std::min ((size_t) random() % 4, text.size() - at);
+        const std::string insert = random() % 3 == 0 ? "" : pieces[random() % std::size (pieces)];
+        editAndRetokenise (text, tokens, at, length, insert);
+
+        CppTokens::tokenise (text, whole);
+        ASSERT_TRUE (sameTokens (tokens, whole)) << "edit " << i << " at " << at << " of:\n" << text;
+
+        if (text.size() > 4000)
+            text.erase (text.size() / 2), CppTokens::tokenise (text, tokens);
+    }
 }
 
 //==============================================================================

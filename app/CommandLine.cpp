@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ContrastCommand.h"
+
 #include "colour/ColourCatalogue.h"
 #include "colour/ColourText.h"
 #include "colour/CommandArguments.h"
@@ -30,6 +32,8 @@ const char* const usage =
     "       tintora --nearest COLOUR...    the nearest JUCE colour to each COLOUR\n"
     "       tintora --nearest -            the same for each line of standard input\n"
     "       tintora --list                 the chart: row, column, name and value\n"
+    "       tintora --contrast FG BG       WCAG contrast of FG on BG (more below)\n"
+    "       tintora --readable BG          the JUCE colours readable on BG\n"
     "       tintora --scan PATH...         every colour literal in C and C++ source\n"
     "       tintora --lsp                  a language server on standard input and output\n"
     "       tintora --help | --version\n"
@@ -487,11 +491,22 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
     {
         if (arguments.contains ("--help") || arguments.contains ("-h"))
         {
-            out << usage << scanOptions();
+            out << usage << ContrastCommand::usage << scanOptions();
             return out.flush() ? success : outputError;
         }
 
         return ScanCommand::run (arguments, in, out, err);
+    }
+
+    if (ContrastCommand::wanted (arguments))
+    {
+        if (arguments.contains ("--help") || arguments.contains ("-h"))
+        {
+            out << usage << ContrastCommand::usage << scanOptions();
+            return out.flush() ? success : outputError;
+        }
+
+        return ContrastCommand::run (arguments, in, out, err);
     }
 
     Request request;
@@ -507,7 +522,7 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
 
     switch (request.command)
     {
-        case Command::help:     out << usage << scanOptions(); break;
+        case Command::help:     out << usage << ContrastCommand::usage << scanOptions(); break;
         case Command::version:  out << BuildInfo::productName << " " << BuildInfo::version << "\n"; break;
         case Command::list:     result = list (request, out); break;
         case Command::nearest:  result = nearest (request, in, out, err); break;

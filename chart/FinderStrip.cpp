@@ -1,5 +1,6 @@
 #include "chart/FinderStrip.h"
 #include "colour/ColourText.h"
+#include "colour/Contrast.h"
 #include "colour/SafeText.h"
 
 namespace
@@ -12,6 +13,7 @@ namespace
     constexpr int margin = 8;
     constexpr int entryWidth = 260;
     constexpr int patchSize = 22;
+    constexpr int sampleWidth = 112;
 
     juce::String hexText (juce::Colour colour)
     {
@@ -153,6 +155,7 @@ void FinderStrip::addRun (const juce::String& text, juce::Colour colour, int pic
 
 void FinderStrip::showMatches (juce::Colour understood, const std::vector<NearestColour::Match>& matches)
 {
+    sample.reset();
     patchColour = understood;
     runs.clear();
     addRun (hexText (understood), textColour);
@@ -186,9 +189,62 @@ void FinderStrip::showAlphaLeftOut (juce::Colour understood, const std::vector<N
     layOut();
 }
 
+void FinderStrip::showContrast (std::optional<juce::Colour> foreground, juce::Colour background,
+                                const ColourCatalogue::Swatch* nearestAA, const ColourCatalogue::Swatch* nearestAAA)
+{
+    patchColour.reset();
+    sample = Sample { foreground, background };
+    runs.clear();
+
+    if (! foreground.has_value())
+    {
+        addRun (TRANS ("Background") + " " + hexText (background) + ":", textColour);
+        addRun (TRANS ("select a colour to measure it against (Escape ends)"), mutedColour);
+        layOut();
+        return;
+    }
+
+    const auto measure = Contrast::measure (*foreground, background);
+    const auto verdict = [&measure] (Contrast::Level level)
+    {
+        return Contrast::passes (measure.ratio, level) ? TRANS ("pass") : TRANS ("fail");
+    };
+
+    addRun (juce::String (Contrast::shown (measure.ratio)) + ":1 " + TRANS ("on") + " " + hexText (background), textColour);
+    addRun (TRANS ("text") + " AA " + verdict (Contrast::Level::normalAA) + ", AAA " + verdict (Contrast::Level::normalAAA) + ";",
+            textColour);
+    addRun (TRANS ("large") + " AA " + verdict (Contrast::Level::largeAA) + ", AAA " + verdict (Contrast::Level::largeAAA) + ";",
+            textColour);
+    addRun (TRANS ("non-text") + " " + verdict (Contrast::Level::nonText), textColour);
+
+    // Where the colour falls short, the nearest entries that would not
+    {
+        const auto offer = [this, foreground] (const juce::String& label, const ColourCatalogue::Swatch* swatch)
+        {
+            if (swatch == nullptr)
+                return;
+
+            const auto distance = NearestColour::deltaE (NearestColour::toLab (*foreground), NearestColour::toLab (swatch->colour));
+            addRun (label, mutedColour);
+            addRun (swatch->name + ", " + distanceText (distance), pickColour, swatch->id);
+        };
+
+        const auto failsAA = ! Contrast::passes (measure.ratio, Contrast::Level::normalAA);
+
+        if (failsAA)
+            offer (TRANS ("nearest AA:"), nearestAA);
+
+        if (! Contrast::passes (measure.ratio, Contrast::Level::normalAAA))
+            offer (failsAA ? TRANS ("AAA:") : TRANS ("nearest AAA:"), nearestAAA);
+    }
+
+    layOut();
+}
+
 void FinderStrip::showNotAColour (const juce::String& text)
 {
     const auto excerpt = SafeText::excerpt (text);
+    sample.reset();
     patchColour.reset();
     runs.clear();
     const auto quoted = juce::String::fromUTF8 ("\xe2\x80\x9c") + excerpt + juce::String::fromUTF8 ("\xe2\x80\x9d");
@@ -199,6 +255,7 @@ void FinderStrip::showNotAColour (const juce::String& text)
 
 void FinderStrip::showMessage (const juce::String& text)
 {
+    sample.reset();
     patchColour.reset();
     runs.clear();
     addRun (text, textColour);
@@ -207,6 +264,7 @@ void FinderStrip::showMessage (const juce::String& text)
 
 void FinderStrip::clearResult()
 {
+    sample.reset();
     patchColour.reset();
     runs.clear();
     layOut();
@@ -247,6 +305,12 @@ void FinderStrip::layOut()
         x += (float) patchSize + 10.0f;
     }
 
+    if (sample.has_value())
+    {
+        sampleArea = { x, 3.0f, (float) sampleWidth, height - 6.0f };
+        x += (float) sampleWidth + 10.0f;
+    }
+
     const auto f = font();
 
     for (auto& run : runs)
@@ -269,6 +333,26 @@ void FinderStrip::paint (juce::Graphics& g)
         g.fillRect (patchArea);
         g.setColour (mutedColour);
         g.drawRect (patchArea.expanded (1.0f), 1.0f);
+    }
+
+    if (sample.has_value())
+    {
+        // The background behind a translucent one: the strip's own
+        g.setColour (sample->background);
+        g.fillRect (sampleArea);
+        g.setColour (mutedColour);
+        g.drawRect (sampleArea.expanded (1.0f), 1.0f);
+
+        if (sample->foreground.has_value())
+        {
+            // "Aa" large (24 px, WCAG's large text is 18 pt) and a line at
+            // the strip's own size
+            g.setColour (*sample->foreground);
+            g.setFont (juce::Font (24.0f));
+            g.drawText ("Aa", sampleArea.withWidth (40.0f).translated (4.0f, 0.0f), juce::Justification::centredLeft, false);
+            g.setFont (font());
+            g.drawText (TRANS ("Text"), sampleArea.withTrimmedLeft (46.0f), juce::Justification::centredLeft, false);
+        }
     }
 
     for (const auto& run : runs)

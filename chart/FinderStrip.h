@@ -35,6 +35,13 @@ public:
     void showAlphaLeftOut (juce::Colour understood, const std::vector<NearestColour::Match>& matches,
                            const std::vector<NearestColour::Match>& opaqueMatches);
     void showNotAColour (const juce::String& text);
+
+    // Contrast: a sample of `foreground` text on `background` (large and
+    // normal size), the ratio and its five verdicts, and where the colour
+    // fails normal-text AA the nearest entries that pass AA and AAA, which a
+    // click selects. With no foreground, the background alone.
+    void showContrast (std::optional<juce::Colour> foreground, juce::Colour background,
+                       const ColourCatalogue::Swatch* nearestAA, const ColourCatalogue::Swatch* nearestAAA);
     void showMessage (const juce::String& text);
     void clearResult();
 
@@ -63,6 +70,15 @@ private:
     std::unique_ptr<juce::TextEditor> entry;
     std::optional<juce::Colour> patchColour;
     juce::Rectangle<float> patchArea;
+
+    struct Sample
+    {
+        std::optional<juce::Colour> foreground;
+        juce::Colour background;
+    };
+
+    std::optional<Sample> sample;       // contrast: text on the background
+    juce::Rectangle<float> sampleArea;
     std::vector<Run> runs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FinderStrip)

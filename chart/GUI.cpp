@@ -6,6 +6,7 @@
 #include "chart/SwatchLocator.h"
 #include "colour/ColourCatalogue.h"
 #include "colour/ColourText.h"
+#include "colour/Contrast.h"
 #include "colour/CopyFormats.h"
 #include "colour/NearestColour.h"
 
@@ -154,6 +155,9 @@ const juce::Image& GUI::getChartImageFor (float scale)
 
 void GUI::paintOverChildren (juce::Graphics& g)
 {
+    if (contrastBackground.has_value())
+        paintContrastMarks (g);
+
     // The found swatch's ring: light over its edge, with a dark line inside
     // it, so that it shows on the darkest swatch and on the lightest
     if (ringedId != 0)
@@ -187,6 +191,8 @@ void GUI::resized()
 
 void GUI::comboBoxChanged (juce::ComboBox*)
 {
+    if (contrastBackground.has_value())
+        updateContrast();
 }
 
 //==============================================================================
@@ -238,6 +244,8 @@ void GUI::findColour (juce::Colour colour)
 
 void GUI::showAnswer (juce::Colour colour, bool alphaLeftOut)
 {
+    leaveContrast();
+
     auto& strip = getOrCreateFinderStrip();
     strip.setVisible (true);
     const auto matches = NearestColour::find (colour, 3);
@@ -255,6 +263,8 @@ void GUI::showAnswer (juce::Colour colour, bool alphaLeftOut)
 
 void GUI::showMessage (const juce::String& text)
 {
+    leaveContrast();
+
     auto& strip = getOrCreateFinderStrip();
     strip.setVisible (true);
     strip.showMessage (text);
@@ -273,6 +283,9 @@ void GUI::showFound (int id)
 {
     comboBox->setSelectedId (id);
     setRingedId (id);
+
+    if (contrastBackground.has_value())
+        updateContrast();
 }
 
 bool GUI::findColourOnClipboard()
@@ -282,6 +295,8 @@ bool GUI::findColourOnClipboard()
 
 void GUI::openFinderEntry()
 {
+    leaveContrast();
+
     auto& strip = getOrCreateFinderStrip();
     strip.setVisible (true);
     strip.openEntry();
@@ -301,6 +316,131 @@ void GUI::closeFinder()
     }
 
     setRingedId (0);
+}
+
+//==============================================================================
+const ColourCatalogue::Swatch* GUI::selectedSwatch() const
+{
+    return ColourCatalogue::findById (comboBox->getSelectedId());
+}
+
+void GUI::setContrastBackground (juce::Colour background)
+{
+    if (! contrastBackground.has_value())
+        getOrCreateFinderStrip().closeEntry();
+
+    contrastBackground = background;
+    repaint (0, 0, ChartLayout::sidePanelLeft, ChartLayout::height);
+    updateContrast();
+}
+
+bool GUI::setContrastBackgroundFromClipboard()
+{
+    const auto text = juce::SystemClipboard::getTextFromClipboard();
+
+    if (const auto colour = ColourText::parse (text))
+    {
+        setContrastBackground (*colour);
+        return true;
+    }
+
+    auto& strip = getOrCreateFinderStrip();
+    strip.setVisible (true);
+    strip.showNotAColour (text);
+    return false;
+}
+
+void GUI::updateContrast()
+{
+    if (! contrastBackground.has_value())
+        return;
+
+    auto& strip = getOrCreateFinderStrip();
+    strip.setVisible (true);
+    const auto* swatch = selectedSwatch();
+
+    if (swatch == nullptr)
+    {
+        strip.showContrast (std::nullopt, *contrastBackground, nullptr, nullptr);
+        return;
+    }
+
+    // The selected swatch is ringed, as a found one is
+    setRingedId (swatch->id);
+    strip.showContrast (swatch->colour, *contrastBackground,
+                        Contrast::nearestPassing (swatch->colour, *contrastBackground, Contrast::Level::normalAA),
+                        Contrast::nearestPassing (swatch->colour, *contrastBackground, Contrast::Level::normalAAA));
+}
+
+bool GUI::selectNearestPassing (bool aaa)
+{
+    const auto* swatch = selectedSwatch();
+
+    if (! contrastBackground.has_value() || swatch == nullptr)
+        return false;
+
+    const auto level = aaa ? Contrast::Level::normalAAA : Contrast::Level::normalAA;
+
+    if (Contrast::passes (Contrast::measure (swatch->colour, *contrastBackground).ratio, level))
+        return false;
+
+    if (const auto* nearest = Contrast::nearestPassing (swatch->colour, *contrastBackground, level))
+    {
+        showFound (nearest->id);
+        return true;
+    }
+
+    return false;
+}
+
+// Out of contrast mode, for the finder to use the strip
+void GUI::leaveContrast()
+{
+    if (! contrastBackground.has_value())
+        return;
+
+    contrastBackground.reset();
+    repaint (0, 0, ChartLayout::sidePanelLeft, ChartLayout::height);
+}
+
+void GUI::endContrast()
+{
+    leaveContrast();
+    closeFinder();
+}
+
+void GUI::paintContrastMarks (juce::Graphics& g)
+{
+    const auto background = *contrastBackground;
+    const juce::Colour setBack (ChartLayout::chartPanelColour);
+    g.setFont (juce::Font (11.0f, juce::Font::bold));
+
+    for (const auto& swatch : ColourCatalogue::getSwatches())
+    {
+        const auto area = ChartLayout::swatch (swatch.row, swatch.column).toFloat();
+        const auto ratio = Contrast::measure (swatch.colour, background).ratio;
+        const auto passesAA = Contrast::passes (ratio, Contrast::Level::normalAA);
+        auto markColour = juce::Colour (0xffa0a0a0);
+
+        if (passesAA)
+        {
+            // The mark in black or white, whichever reads better on the swatch itself
+            const auto onSwatch = swatch.colour.isOpaque() ? swatch.colour : juce::Colour (ChartLayout::chartPanelColour);
+            markColour = Contrast::measure (juce::Colours::black, onSwatch).ratio >= Contrast::measure (juce::Colours::white, onSwatch).ratio
+                           ? juce::Colours::black : juce::Colours::white;
+            g.setColour (markColour);
+            g.drawText (Contrast::passes (ratio, Contrast::Level::normalAAA) ? "AAA" : "AA",
+                        area.withTrimmedBottom (area.getHeight() / 2.0f), juce::Justification::centred, false);
+        }
+        else
+        {
+            g.setColour (setBack.withAlpha (0.8f));
+            g.fillRoundedRectangle (area, ChartLayout::cornerRadius);
+        }
+
+        g.setColour (markColour);
+        g.drawText (Contrast::shown (ratio), area.withTrimmedTop (area.getHeight() / 2.0f), juce::Justification::centred, false);
+    }
 }
 
 bool GUI::copySelectionAsCode()
@@ -364,6 +504,32 @@ bool GUI::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (key == juce::KeyPress ('v', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0))
+    {
+        setContrastBackgroundFromClipboard();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('b'))
+    {
+        if (const auto* swatch = selectedSwatch())
+            setContrastBackground (swatch->colour);
+
+        return true;
+    }
+
+    if (contrastBackground.has_value() && (key == juce::KeyPress ('n') || key == juce::KeyPress ('n', juce::ModifierKeys::shiftModifier, 0)))
+    {
+        selectNearestPassing (key.getModifiers().isShiftDown());
+        return true;
+    }
+
+    if (key == juce::KeyPress (juce::KeyPress::escapeKey) && contrastBackground.has_value())
+    {
+        endContrast();
+        return true;
+    }
+
     if (key == juce::KeyPress (juce::KeyPress::escapeKey) && (ringedId != 0 || (finderStrip != nullptr && finderStrip->isVisible())))
     {
         closeFinder();
@@ -387,7 +553,9 @@ void GUI::showCopyMenu (int id)
 
     const auto findItem = texts.size() + 1;
     const auto pickItem = texts.size() + 2;
+    const auto backgroundItem = texts.size() + 3;
     menu.addSeparator();
+    menu.addItem (backgroundItem, TRANS ("Use as background"));
     menu.addItem (findItem, TRANS ("Find the colour on the clipboard"));
 
     if (onPickFromScreen != nullptr)
@@ -396,9 +564,15 @@ void GUI::showCopyMenu (int id)
     // Opens at the pointer, like any context menu
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1)
                                                                           + juce::Desktop::getMousePosition()),
-                        [texts, findItem, pickItem, safeThis = juce::Component::SafePointer<GUI> (this)] (int result)
+                        [texts, findItem, pickItem, backgroundItem, colour = swatch->colour,
+                         safeThis = juce::Component::SafePointer<GUI> (this)] (int result)
                         {
-                            if (result == findItem)
+                            if (result == backgroundItem)
+                            {
+                                if (safeThis != nullptr)
+                                    safeThis->setContrastBackground (colour);
+                            }
+                            else if (result == findItem)
                             {
                                 if (safeThis != nullptr)
                                     safeThis->findColourOnClipboard();

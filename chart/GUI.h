@@ -2,6 +2,10 @@
 
 #include "chart/mylaf.h"
 
+#include <optional>
+
+namespace ColourCatalogue { struct Swatch; }
+
 class FinderStrip;
 class LinkButton;
 
@@ -81,6 +85,18 @@ public:
     // Back to rest: no strip, no entry, no ring (the selection stays)
     void closeFinder();
 
+    // Contrast: with a background set ("Use as background" in a swatch's
+    // menu, B for the selected swatch's colour, Ctrl+Shift+V for a colour on
+    // the clipboard), every swatch shows its WCAG ratio on it, those that
+    // fail normal-text AA set back, and the strip measures the selected
+    // colour, offering the nearest entries that pass AA and AAA (N and
+    // Shift+N select them). Escape ends it, back to rest.
+    void setContrastBackground (juce::Colour background);
+    bool setContrastBackgroundFromClipboard();
+    bool selectNearestPassing (bool aaa);
+    void endContrast();
+    std::optional<juce::Colour> getContrastBackground() const   { return contrastBackground; }
+
     // The entry whose swatch the ring marks, or 0; the strip, or nullptr
     // before the first find
     int getRingedId() const                 { return ringedId; }
@@ -99,12 +115,17 @@ private:
     void showFound (int id);        // selected as a swatch click would, and ringed
     void showAnswer (juce::Colour colour, bool alphaLeftOut);
     FinderStrip& getOrCreateFinderStrip();
+    void updateContrast();
+    void leaveContrast();
+    void paintContrastMarks (juce::Graphics& g);
+    const ColourCatalogue::Swatch* selectedSwatch() const;
 
     std::unique_ptr<juce::ComboBox> comboBox;
     std::unique_ptr<LinkButton> hyperlinkButton;
     std::unique_ptr<FinderStrip> finderStrip;      // made at the first find
     int ringedId = 0;
     bool picking = false;
+    std::optional<juce::Colour> contrastBackground;
     juce::Image chartImage;
     const void* undecodedChartData;     // until the first use
     size_t undecodedChartDataSize;

@@ -1,5 +1,7 @@
 #include "colour/Contrast.h"
 
+#include "colour/NearestColour.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -135,6 +137,29 @@ std::vector<Readable> readableOn (juce::Colour background, Level level)
 
     std::stable_sort (result.begin(), result.end(), [] (const Readable& a, const Readable& b) { return a.ratio > b.ratio; });
     return result;
+}
+
+const ColourCatalogue::Swatch* nearestPassing (juce::Colour wanted, juce::Colour background, Level level)
+{
+    const auto lab = NearestColour::toLab (wanted);
+    const ColourCatalogue::Swatch* nearest = nullptr;
+    double nearestDistance = 0;
+
+    for (const auto& swatch : ColourCatalogue::getSwatches())
+    {
+        if (! passes (measure (swatch.colour, background).ratio, level))
+            continue;
+
+        const auto distance = NearestColour::deltaE (lab, NearestColour::toLab (swatch.colour));
+
+        if (nearest == nullptr || distance < nearestDistance)
+        {
+            nearest = &swatch;
+            nearestDistance = distance;
+        }
+    }
+
+    return nearest;
 }
 
 } // namespace Contrast

@@ -55,4 +55,9 @@ namespace Contrast
     };
 
     std::vector<Readable> readableOn (juce::Colour background, Level level);
+
+    // Of the chart's colours that pass `level` on `background`, the nearest
+    // to `wanted` by CIEDE2000 (the first in the catalogue where equally
+    // near); nullptr where none passes
+    const ColourCatalogue::Swatch* nearestPassing (juce::Colour wanted, juce::Colour background, Level level);
 }

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
 from PIL import Image  # noqa: E402
 
-from tintora_session import Tintora  # noqa: E402
+from tintora_session import Tintora, centre, run as run_x, swatch_named, wait_for  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.environ.get("TINTORA_BUILD_DIR", "")
@@ -205,7 +205,18 @@ class DebianPackageTests(unittest.TestCase):
 
             with Tintora(app="/usr/bin/tintora") as app:
                 self.assertEqual(app.geometry()[2:], (1200, 740))
+
+                # Contrast: white as the background, then the strip shows its sample
+                app.click(*centre(swatch_named("white")[1]))
+                run_x("xdotool", "key", "b")
+                white = lambda: dict((c, n) for n, c in app.content_shot().crop((0, 700, 1200, 740)).getcolors(1 << 16)).get(
+                    (255, 255, 255), 0)
+                self.assertTrue(wait_for(lambda: white() > 2000, timeout=10), "no contrast sample in the strip")
                 self.assertEqual(app.close(), 0)
+
+            contrast = run("/usr/bin/tintora", "--contrast", "#777777", "white")
+            self.assertEqual(contrast.returncode, 0, contrast.stderr)
+            self.assertEqual(contrast.stdout.split("\t")[4:6], ["4.47", "normal AA fail"])
 
             fixture = os.path.join(os.path.dirname(__file__), "..", "data", "scan")
             scan = run("/usr/bin/tintora", "--scan", "src/Palette.h", cwd=fixture)

@@ -8,6 +8,8 @@ import tempfile
 import time
 import unittest
 
+from PIL import ImageChops
+
 from tintora_session import (APP, COMBO, CONTENT, LARGE_CHART, LINK, PLACED_AFTER, UNDO_WITHIN, Tintora, VirtualScreen,
                              centre, clipboard_text, combo_text_area, difference, fake_opener, is_centred,
                              is_whole_in_user_area, opened_urls, render_reference, run, save, swatch_centre, swatches,
@@ -69,14 +71,19 @@ class WindowTests(unittest.TestCase):
             self.assertTrue(wait_for(lambda: app.map_state() == "IsViewable", timeout=5))
 
             # The repaint after the restore may take its time on a busy
-            # machine: wait for the picture, and keep both where it differs
+            # machine: wait for the picture, and keep both where it differs.
+            # One level either way is allowed: JUCE repaints the drop-down's
+            # arrow on its own when the keyboard focus comes back to it
+            # (ComboBox::focusGained), and its anti-aliased edge can then
+            # differ by one level from the first paint's.
             self.assertEqual(app.geometry()[2:], CONTENT)
-            came_back = wait_for(lambda: difference(app.content_shot(), before) == 0, timeout=5)
+            beyond_one_level = lambda shot: ImageChops.difference(shot, before).point(lambda v: 255 if v > 1 else 0).getbbox()
+            came_back = wait_for(lambda: beyond_one_level(app.content_shot()) is None, timeout=5)
             if not came_back:
                 after = app.content_shot()
                 save(before, "window-before-minimise.png")
                 save(after, "window-after-restore.png")
-                self.fail(f"{difference(after, before)} pixels differ after the restore")
+                self.fail(f"{beyond_one_level(after)} differs by more than one level after the restore")
 
 
     def test_starts_without_asking_gsettings_outside_gnome(self):

@@ -13,7 +13,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
 from tintora_session import (COMBO, CONTENT, LINK, centre, combo_text_area, difference, dominant_colour,  # noqa: E402
                              fake_opener, highlighted_rows, opened_urls, put_on_clipboard, render_reference, run,
-                             save, screen_size, screenshot, swatch_centre, swatches, wait_for, window_geometry)
+                             save, screen_size, screenshot, swatch_centre, swatch_named, swatches, wait_for,
+                             window_geometry)
 from wine_session import WineTintora, ensure_prefix, set_log_pixels, wine_env  # noqa: E402
 
 EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")
@@ -182,6 +183,33 @@ class WineUseTests(unittest.TestCase):
             save(app.content_shot(), "wine-pasted.png")
             self.assertEqual(app.close(), 0)
 
+    def test_contrast_marks_the_chart_and_n_takes_the_nearest_that_passes(self):
+        with WineTintora(PREFIX, EXE) as app:
+            app.click(*swatch_centre("G", 17))
+            g17 = self.shown_text(app)
+            app.move_to(1000, 300)
+            time.sleep(0.5)
+            rest = app.content_shot()
+
+            # white as the background (B on the selected swatch), then
+            # dodgerblue measured on it: it fails, and N selects royalblue
+            app.click(*centre(swatch_named("white")[1]))
+            run("xdotool", "key", "b")
+            app.click(*centre(swatch_named("dodgerblue")[1]))
+            strip = (0, 700, 1200, 740)
+            white_sample = lambda: dict((c, n) for n, c in app.content_shot().crop(strip).getcolors(1 << 16)).get((255, 255, 255), 0)
+            self.assertTrue(wait_for(lambda: white_sample() > 2000, timeout=10), "no sample on white in the strip")
+            save(app.content_shot(), "wine-contrast.png")
+            run("xdotool", "key", "n")
+            self.assertTrue(wait_for(lambda: difference(self.shown_text(app), g17, 8) == 0, timeout=10),
+                            "N did not select G 17, royalblue")
+
+            run("xdotool", "key", "Escape")
+            app.move_to(1000, 300)
+            self.assertTrue(wait_for(lambda: difference(app.content_shot(), rest, 2) == 0, timeout=10),
+                            "not as at rest after Escape")
+            self.assertEqual(app.close(), 0)
+
     def test_i_then_a_click_on_a_swatch_picks_it_and_the_click_reaches_nothing_else(self):
         with WineTintora(PREFIX, EXE) as app:
             app.click(*swatch_centre("C", 11))
@@ -277,6 +305,9 @@ class WineCommandLineTests(unittest.TestCase):
             "an unknown option": (["--nearst", "red"], b""),
             "a bad colour": (["--nearest", "rgb(300, 0, 0)"], b""),
             "the version": (["--version"], b""),
+            "contrast": (["--contrast", "#777777", "white"], b""),
+            "contrast, a batch with a bad line": (["--contrast", "-", "--format", "json"], b"black | white\r\nnonsense\n"),
+            "readable near a colour": (["--readable", "navy", "--near", "gold"], b""),
         }
         for name, (args, stdin) in cases.items():
             with self.subTest(name):

@@ -15,10 +15,20 @@ class RealPortalTests(unittest.TestCase):
         if lacking:
             self.fail("a real desktop needs " + ", ".join(lacking) + " (scripts/setup installs them)")
 
+    def start_pick(self, desk):
+        """I, until the desktop's picker is up. Once in a CI run the first I
+        started nothing, most likely lost between sway giving Tintora the
+        focus and Xwayland handing it the keys; I again is safe, as a pick
+        that has begun takes every key for itself."""
+        for _ in range(3):
+            desk.key_to_tintora("i")
+            if wait_for(desk.picker_is_up, timeout=5):
+                return
+        self.fail("the desktop's picker did not come up")
+
     def pick_at_the_desktop(self, desk):
         """I, then a click on the desktop beside the window, where slurp waits."""
-        desk.key_to_tintora("i")
-        self.assertTrue(wait_for(desk.picker_is_up, timeout=10), "the desktop's picker did not come up")
+        self.start_pick(desk)
         desk.xdotool("mousemove", "10", "10")
         desk.xdotool("click", "1")
         self.assertTrue(wait_for(lambda: desk.picker_is_gone(), timeout=10), "the picker stays")
@@ -37,8 +47,7 @@ class RealPortalTests(unittest.TestCase):
             # Escape in the picker: the wlroots portal answers with an error
             # (response 2), which the strip shows; nothing is picked
             before = desk.shot()
-            desk.key_to_tintora("i")
-            self.assertTrue(wait_for(desk.picker_is_up, timeout=10), "the desktop's picker did not come up")
+            self.start_pick(desk)
             desk.xdotool("key", "Escape")
             self.assertTrue(wait_for(lambda: desk.picker_is_gone() and desk.shot() != before, timeout=10),
                             "the strip says nothing after Escape")
@@ -47,8 +56,7 @@ class RealPortalTests(unittest.TestCase):
 
             # the portal dies while its picker is up: the pick ends, saying so
             before = desk.shot()
-            desk.key_to_tintora("i")
-            self.assertTrue(wait_for(desk.picker_is_up, timeout=10), "the desktop's picker did not come up")
+            self.start_pick(desk)
             desk.stop_portal()
             desk.xdotool("key", "Escape")       # the picker is the backend's, still up
             said = wait_for(lambda: desk.picker_is_gone() and desk.shot() != before, timeout=10)

@@ -70,10 +70,6 @@ std::string scanOptions()
     return text.substr (text.find ('\n') + 1);
 }
 
-// A line of standard input longer than this is not a colour: the rest of it
-// is skipped unread, so a huge line costs no memory
-constexpr size_t maxLineBytes = 4096;
-
 enum class Command { none, nearest, list, help, version };
 enum class Format { text, json };
 

@@ -18,6 +18,10 @@ namespace CommandLine
         outputError = 3             // the answers could not be written: the run stops at the first
     };
 
+    // A line of standard input longer than this is not a colour (nor a pair
+    // of them): the rest of it is skipped unread, so a huge line costs no memory
+    constexpr size_t maxLineBytes = 4096;
+
     // True when the arguments ask for the command line rather than the window:
     // any option does. Other arguments (a file name, a link, as a desktop may
     // pass) mean nothing to Tintora, and the window opens as ever.

@@ -220,7 +220,7 @@ int contrast (const Request& request, std::istream& in, std::ostream& out, std::
     std::string bytes;
     bool tooLong = false;
 
-    while (SafeText::readLine (*in.rdbuf(), bytes, 4096, tooLong))
+    while (SafeText::readLine (*in.rdbuf(), bytes, CommandLine::maxLineBytes, tooLong))
     {
         const auto text = SafeText::fromBytes (bytes.data(), bytes.size());
         const auto at = text.indexOfChar (separator);

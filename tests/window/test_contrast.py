@@ -7,16 +7,9 @@ import subprocess
 import time
 import unittest
 
-from tintora_session import (APP, CONTENT, Tintora, centre, clipboard_text, combo_text_area, difference,
-                             dominant_colour, put_on_clipboard, render_reference, run, save, swatch_named, wait_for)
-from test_finder import AT_REST_TOLERANCE, RUNNER_UP, STRIP, differing_area, runs_of, strip
-
-
-def copied_code():
-    put_on_clipboard("-")
-    run("xdotool", "key", "ctrl+c")
-    wait_for(lambda: clipboard_text() != "-", timeout=5)
-    return clipboard_text()
+from tintora_session import (APP, CONTENT, Tintora, centre, difference, dominant_colour, put_on_clipboard, run, save,
+                             swatch_named, wait_for)
+from test_finder import RUNNER_UP, STRIP, StripAssertions, runs_of, strip
 
 
 def swatch_area(shot, name):
@@ -41,21 +34,8 @@ def command_line_ratio(fg, bg):
     return out.split("\t")[4]
 
 
-class ContrastTests(unittest.TestCase):
-    def assert_selected(self, app, name):
-        reference = combo_text_area(render_reference(swatch_named(name)[0]))
-        self.assertTrue(wait_for(lambda: difference(combo_text_area(app.content_shot()), reference, 4) == 0, timeout=5),
-                        f"the drop-down does not show {name}")
-        self.assertEqual(copied_code(), f"juce::Colours::{name}")
-
-    def assert_at_rest(self, app, name):
-        reference = render_reference(swatch_named(name)[0])
-        app.move_to(1000, 300)
-        if wait_for(lambda: differing_area(app.content_shot(), reference, AT_REST_TOLERANCE) is None, timeout=5):
-            return
-        shot = app.content_shot()
-        save(shot, "contrast-not-at-rest.png")
-        self.fail(f"not as at rest after Escape: {differing_area(shot, reference, AT_REST_TOLERANCE)} differs")
+class ContrastTests(StripAssertions, unittest.TestCase):
+    artefact_prefix = "contrast"
 
     def test_the_menus_background_marks_the_chart_and_a_click_takes_the_nearest_that_passes(self):
         with Tintora() as app:

@@ -49,7 +49,11 @@ def runs_of(xs):
     return [tuple(r) for r in runs]
 
 
-class FinderTests(unittest.TestCase):
+class StripAssertions:
+    """What the finder's and the contrast tests check of the window; a test
+    class names its pictures with `artefact_prefix`."""
+    artefact_prefix = "finder"
+
     def assert_at_rest(self, app, name):
         """The window comes back to what it shows at rest with `name`'s entry
         selected; if not, both pictures go to the artefacts."""
@@ -59,8 +63,8 @@ class FinderTests(unittest.TestCase):
         if wait_for(lambda: differing_area(app.content_shot(), reference, AT_REST_TOLERANCE) is None, timeout=5):
             return
         shot = app.content_shot()
-        save(shot, "finder-not-at-rest.png")
-        save(reference, "finder-at-rest-expected.png")
+        save(shot, f"{self.artefact_prefix}-not-at-rest.png")
+        save(reference, f"{self.artefact_prefix}-at-rest-expected.png")
         self.fail(f"the window is not as at rest after Escape: {differing_area(shot, reference, AT_REST_TOLERANCE)} "
                   "differs")
 
@@ -71,6 +75,8 @@ class FinderTests(unittest.TestCase):
                                  timeout=5), f"the drop-down does not show {name}")
         self.assertEqual(copied_code(), f"juce::Colours::{name}")
 
+
+class FinderTests(StripAssertions, unittest.TestCase):
     def test_a_pasted_colour_selects_rings_and_shows_its_nearest_entry(self):
         cases = [
             # clipboard text, nearest entry, how it is pasted

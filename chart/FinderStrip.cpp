@@ -321,6 +321,41 @@ void FinderStrip::layOut()
     }
 
     repaint();
+    tellScreenReader();
+}
+
+void FinderStrip::tellScreenReader()
+{
+    // Each new answer is read out as it comes (the user's eyes are on the
+    // chart or elsewhere), and the strip's name carries it for later
+    const auto text = getResultText();
+
+    if (text == lastToldText)
+        return;
+
+    lastToldText = text;
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
+
+    if (text.isNotEmpty() && isShowing())
+        juce::AccessibilityHandler::postAnnouncement (text, juce::AccessibilityHandler::AnnouncementPriority::medium);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> FinderStrip::createAccessibilityHandler()
+{
+    struct Handler : public juce::AccessibilityHandler
+    {
+        explicit Handler (FinderStrip& s)
+            : AccessibilityHandler (s, juce::AccessibilityRole::staticText), strip (s) {}
+
+        juce::String getTitle() const override          { return strip.getResultText(); }
+        juce::String getDescription() const override    { return TRANS ("The finder's answer"); }
+
+        FinderStrip& strip;
+    };
+
+    return std::make_unique<Handler> (*this);
 }
 
 void FinderStrip::paint (juce::Graphics& g)

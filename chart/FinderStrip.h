@@ -53,6 +53,9 @@ public:
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
 
+    // A screen reader reads the strip as text whose name is the answer
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
     struct Run
     {
@@ -66,6 +69,7 @@ private:
     void layOut();
     int pickAt (juce::Point<float> point) const;
     juce::Font font() const;
+    void tellScreenReader();
 
     std::unique_ptr<juce::TextEditor> entry;
     std::optional<juce::Colour> patchColour;
@@ -80,6 +84,7 @@ private:
     std::optional<Sample> sample;       // contrast: text on the background
     juce::Rectangle<float> sampleArea;
     std::vector<Run> runs;
+    juce::String lastToldText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FinderStrip)
 };

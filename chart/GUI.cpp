@@ -1,6 +1,7 @@
 #include "chart/GUI.h"
 #include "chart/ChartImage.h"
 #include "chart/ChartLayout.h"
+#include "chart/ChartTable.h"
 #include "chart/FinderStrip.h"
 #include "chart/LinkButton.h"
 #include "chart/SwatchLocator.h"
@@ -55,6 +56,16 @@ GUI::GUI (const void* chartData, size_t chartDataSize, const void* largeData, si
     hyperlinkButton->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xff8d8d8d));
     hyperlinkButton->setBounds (8, 656, 128, 24);
 
+    // The swatches for the keyboard and screen readers, between the
+    // drop-down and the link in the Tab order (and a screen reader's)
+    chartTable = std::make_unique<ChartTable>();
+    addAndMakeVisible (chartTable.get());
+    chartTable->onSelect = [this] (int id) { comboBox->setSelectedId (id); };
+    chartTable->getSelectedId = [this] { return comboBox->getSelectedId(); };
+    comboBox->setExplicitFocusOrder (1);
+    chartTable->setExplicitFocusOrder (2);
+    hyperlinkButton->setExplicitFocusOrder (3);
+
     setSize (ChartLayout::width, ChartLayout::height);
 }
 
@@ -69,6 +80,7 @@ GUI::~GUI()
     comboBox = nullptr;
     hyperlinkButton = nullptr;
     finderStrip = nullptr;
+    chartTable = nullptr;
 }
 
 void GUI::paint (juce::Graphics& g)
@@ -168,6 +180,8 @@ void GUI::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colour (0xff101010));
         g.drawRoundedRectangle (area.reduced (3.5f), ChartLayout::cornerRadius - 2.0f, 1.0f);
     }
+
+    chartTable->paintFocusMark (g);
 }
 
 juce::Rectangle<int> GUI::ringArea() const
@@ -189,8 +203,17 @@ void GUI::resized()
 {
 }
 
+std::unique_ptr<juce::AccessibilityHandler> GUI::createAccessibilityHandler()
+{
+    // The picture says nothing a screen reader can use: its controls and the
+    // table of swatches stand directly in the window
+    return createIgnoredAccessibilityHandler (*this);
+}
+
 void GUI::comboBoxChanged (juce::ComboBox*)
 {
+    chartTable->selectionChanged();
+
     if (contrastBackground.has_value())
         updateContrast();
 }
@@ -213,6 +236,7 @@ FinderStrip& GUI::getOrCreateFinderStrip()
         finderStrip = std::make_unique<FinderStrip>();
         addChildComponent (finderStrip.get());
         finderStrip->setBounds (0, ChartLayout::height, getWidth(), ChartLayout::stripHeight);
+        finderStrip->setExplicitFocusOrder (4);
         finderStrip->onFind  = [this] (const juce::String& text) { findColour (text); };
         finderStrip->onClose = [this] { closeFinder(); };
         finderStrip->onPick  = [this] (int id) { showFound (id); };
@@ -460,6 +484,10 @@ void GUI::mouseDown (const juce::MouseEvent& event)
         return;
 
     const auto id = selectSwatchAt (event.getPosition());
+
+    // The keyboard's place follows a click while the chart has the keyboard
+    if (id != 0 && chartTable->hasKeyboardFocus (false))
+        chartTable->moveFocusTo (id);
 
     if (id != 0 && event.mods.isPopupMenu())
         showCopyMenu (id);

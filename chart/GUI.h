@@ -6,6 +6,7 @@
 
 namespace ColourCatalogue { struct Swatch; }
 
+class ChartTable;
 class FinderStrip;
 class LinkButton;
 
@@ -51,6 +52,7 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseMove (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // Selects the entry of the swatch under `point` as if it had been picked
     // from the list; returns its ID, or 0 (and changes nothing) elsewhere.
@@ -101,6 +103,7 @@ public:
     // before the first find
     int getRingedId() const                 { return ringedId; }
     FinderStrip* getFinderStrip() const     { return finderStrip.get(); }
+    ChartTable& getChartTable() const       { return *chartTable; }
 
     // The chart picture, decoded on first use (the first paint)
     const juce::Image& getChartImage();
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<juce::ComboBox> comboBox;
     std::unique_ptr<LinkButton> hyperlinkButton;
     std::unique_ptr<FinderStrip> finderStrip;      // made at the first find
+    std::unique_ptr<ChartTable> chartTable;
     int ringedId = 0;
     bool picking = false;
     std::optional<juce::Colour> contrastBackground;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The chart's swatches as a screen reader and the keyboard meet them: a
+// table of 9 rows (A to I) by 17 columns, with a header of column numbers,
+// whose cells are named as the drop-down names their entries.
+//
+// It paints nothing of its own and takes no clicks (the chart component
+// under it does both); it only holds the keyboard focus and the accessible
+// objects. Tab reaches it; the arrow keys, Home/End (with Ctrl, the first and
+// last swatch) and Page Up/Down move the focus from swatch to swatch, and
+// Enter or Space selects the focused one, as a click would. The chart draws
+// the focus mark (paintFocusMark) only while the table has the keyboard, so
+// the window at rest is as it always was.
+class ChartTable : public juce::Component
+{
+public:
+    ChartTable();
+    ~ChartTable() override;
+
+    // Enter, Space or a screen reader's press on a cell
+    std::function<void (int id)> onSelect;
+
+    // The entry selected in the drop-down, or 0: the selected cell
+    std::function<int()> getSelectedId;
+
+    // The drop-down's selection moved: the cells' selected states did
+    void selectionChanged();
+
+    // The swatch the keyboard is on, or 0 before the table first had it
+    int getFocusedId() const                { return focusedId; }
+    bool showsFocusMark() const;
+
+    // Moves the keyboard's place to that swatch (no change for an ID that
+    // has no swatch); the screen reader's focus follows while the table has
+    // the keyboard
+    void moveFocusTo (int id);
+
+    // The focus mark, in the chart's coordinates (drawn over the swatches)
+    void paintFocusMark (juce::Graphics& g) const;
+
+    // Where the table stands in the chart, and where a swatch's mark goes
+    static juce::Rectangle<int> areaInChart();
+    static juce::Rectangle<int> focusMarkArea (int id);
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    class Cell;
+    class Row;
+    class Header;
+
+    static constexpr int numRows = 9, numColumns = 17;
+
+    Cell* getCell (int row, int column) const;     // 0-based; nullptr past row I's last
+    Row* getRow (int row) const;
+    Header* getHeader() const                      { return header.get(); }
+
+private:
+    void focusCellForScreenReader();
+    int idAfterKey (const juce::KeyPress& key) const;
+
+    std::unique_ptr<Header> header;
+    std::vector<std::unique_ptr<Row>> rows;
+    int focusedId = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChartTable)
+};

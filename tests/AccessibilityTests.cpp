@@ -1,0 +1,299 @@
+#include "app/MainWindow.h"
+#include "chart/ChartLayout.h"
+#include "chart/ChartTable.h"
+#include "chart/FinderStrip.h"
+#include "chart/GUI.h"
+#include "chart/SwatchLocator.h"
+#include "colour/ColourCatalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+// What a screen reader is given, read in-process from JUCE's accessibility
+// handlers of the real window (the platform bridges only translate these)
+namespace
+{
+    using juce::AccessibilityRole;
+
+    struct AccessibleWindow : public testing::Test
+    {
+        void SetUp() override
+        {
+            window = std::make_unique<TintoraApplication::MainWindow> ("Tintora");
+            gui = dynamic_cast<GUI*> (window->getContentComponent());
+            ASSERT_NE (gui, nullptr);
+            root = window->getAccessibilityHandler();
+            ASSERT_NE (root, nullptr);
+            table = gui->getChartTable().getAccessibilityHandler();
+            ASSERT_NE (table, nullptr);
+        }
+
+        // The keyboard reaches a window only once the window manager has
+        // made it active
+        bool activateWindow()
+        {
+            window->toFront (true);
+
+            for (auto end = juce::Time::getMillisecondCounter() + 10000;
+                 ! window->isActiveWindow() && juce::Time::getMillisecondCounter() < end;)
+            {
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (10);
+            }
+
+            return window->isActiveWindow();
+        }
+
+        const juce::AccessibilityHandler* cell (char row, int column) const
+        {
+            return table->getTableInterface()->getCellHandler (row - 'A', column - 1);
+        }
+
+        int selectedId() const
+        {
+            return findChildComboBox()->getSelectedId();
+        }
+
+        juce::ComboBox* findChildComboBox() const
+        {
+            for (auto* child : gui->getChildren())
+                if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                    return box;
+
+            return nullptr;
+        }
+
+        static juce::String entryText (int id)
+        {
+            for (const auto& entry : ColourCatalogue::getEntries())
+                if (entry.id == id)
+                    return entry.text;
+
+            return {};
+        }
+
+        std::unique_ptr<TintoraApplication::MainWindow> window;
+        GUI* gui = nullptr;
+        juce::AccessibilityHandler* root = nullptr;
+        juce::AccessibilityHandler* table = nullptr;
+    };
+}
+
+// The window's children in reading order: the drop-down, the chart, the link
+// (and the strip once there is an answer), each with its role and name
+TEST_F (AccessibleWindow, TheWindowReadsDropDownChartLinkStrip)
+{
+    EXPECT_EQ (root->getRole(), AccessibilityRole::window);
+    EXPECT_EQ (root->getTitle(), "Tintora");
+
+    const auto roles = [this]
+    {
+        std::vector<AccessibilityRole> r;
+
+        for (auto* child : root->getChildren())
+            r.push_back (child->getRole());
+
+        return r;
+    };
+
+    EXPECT_EQ (roles(), (std::vector<AccessibilityRole> { AccessibilityRole::comboBox, AccessibilityRole::table,
+                                                          AccessibilityRole::hyperlink }));
+
+    const auto children = root->getChildren();
+    ASSERT_EQ (children.size(), 3u);
+    EXPECT_EQ (children[0]->getTitle(), "Tintora Name & Value");
+    EXPECT_EQ (children[1]->getTitle(), "Colour chart");
+    EXPECT_EQ (children[2]->getTitle(), "KESTRAVO");
+    EXPECT_TRUE (children[2]->getActions().contains (juce::AccessibilityActionType::press));
+
+    for (auto* child : children)
+        EXPECT_EQ (child->getParent(), root);
+
+    // After a find, the strip with the answer as its name
+    gui->findColour ("#1e90ff");
+    const auto withStrip = root->getChildren();
+    ASSERT_EQ (withStrip.size(), 4u);
+    EXPECT_EQ (withStrip[3]->getRole(), AccessibilityRole::staticText);
+    EXPECT_TRUE (withStrip[3]->getTitle().contains ("dodgerblue")) << withStrip[3]->getTitle();
+    EXPECT_EQ (withStrip[0]->getValueInterface()->getCurrentValueAsString(), entryText (ColourCatalogue::findByName ("dodgerblue")->id));
+
+    gui->findColour ("no colour at all");
+    EXPECT_TRUE (withStrip[3]->getTitle().containsIgnoreCase ("not a colour")) << withStrip[3]->getTitle();
+}
+
+// 9 rows by 17 columns; every swatch a cell named as its entry, where it
+// stands; rows named by letter, columns by number; row I ends after 7
+TEST_F (AccessibleWindow, TheChartIsATableOfNamedCells)
+{
+    const auto* shape = table->getTableInterface();
+    ASSERT_NE (shape, nullptr);
+    EXPECT_EQ (shape->getNumRows(), 9);
+    EXPECT_EQ (shape->getNumColumns(), 17);
+
+    EXPECT_EQ (cell ('C', 10)->getTitle(), "C 10 dodgerblue (0xff1e90ff)");
+
+    int cells = 0;
+
+    for (int row = 0; row < 9; ++row)
+    {
+        const auto* rowHandler = shape->getRowHandler (row);
+        ASSERT_NE (rowHandler, nullptr);
+        EXPECT_EQ (rowHandler->getRole(), AccessibilityRole::row);
+        EXPECT_EQ (rowHandler->getTitle(), juce::String::charToString ((juce::juce_wchar) ('A' + row)));
+        EXPECT_EQ (rowHandler->getParent(), table);
+
+        for (int column = 0; column < 17; ++column)
+        {
+            const auto* c = shape->getCellHandler (row, column);
+
+            if (row == 8 && column >= 7)
+            {
+                EXPECT_EQ (c, nullptr) << "I " << column + 1;
+                continue;
+            }
+
+            ASSERT_NE (c, nullptr) << row << " " << column;
+            ++cells;
+            // the swatch under the cell
+            const auto centre = gui->getLocalPoint (nullptr, c->getComponent().getScreenBounds().getCentre());
+            const auto* swatch = ColourCatalogue::findById (SwatchLocator::idAt (centre));
+            ASSERT_NE (swatch, nullptr);
+            EXPECT_EQ (swatch->row - 'A', row);
+            EXPECT_EQ (swatch->column - 1, column);
+            EXPECT_EQ (c->getTitle(), entryText (swatch->id));
+            EXPECT_EQ (c->getRole(), AccessibilityRole::cell);
+            EXPECT_EQ (c->getParent(), rowHandler);
+            EXPECT_EQ (c->getCellInterface()->getTableHandler(), table);
+            EXPECT_EQ (shape->getRowSpan (*c)->begin, row);
+            EXPECT_EQ (shape->getColumnSpan (*c)->begin, column);
+            EXPECT_TRUE (c->getActions().contains (juce::AccessibilityActionType::press));
+
+            // where a screen reader's pointer finds it: on its swatch
+            EXPECT_EQ (c->getComponent().getScreenBounds(),
+                       gui->localAreaToGlobal (ChartLayout::swatch (swatch->row, swatch->column)));
+        }
+
+        EXPECT_EQ ((int) rowHandler->getChildren().size(), row == 8 ? 7 : 17);
+    }
+
+    EXPECT_EQ (cells, (int) ColourCatalogue::getSwatches().size());
+
+    const auto* header = shape->getHeaderHandler();
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (header->getRole(), AccessibilityRole::tableHeader);
+    const auto columns = header->getChildren();
+    ASSERT_EQ (columns.size(), 17u);
+
+    for (size_t i = 0; i < columns.size(); ++i)
+        EXPECT_EQ (columns[i]->getTitle(), juce::String (i + 1));
+}
+
+// A cell's press selects its swatch as a click does; only the selected cell
+// says it is selected
+TEST_F (AccessibleWindow, PressingACellSelectsItsSwatch)
+{
+    EXPECT_FALSE (cell ('C', 10)->getCurrentState().isSelected());
+    ASSERT_TRUE (cell ('C', 10)->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (entryText (selectedId()), "C 10 dodgerblue (0xff1e90ff)");
+    EXPECT_TRUE (cell ('C', 10)->getCurrentState().isSelected());
+    EXPECT_TRUE (cell ('C', 10)->getCurrentState().isSelectable());
+
+    gui->selectSwatchAt (ChartLayout::swatch ('I', 7).getCentre());
+    EXPECT_FALSE (cell ('C', 10)->getCurrentState().isSelected());
+    EXPECT_TRUE (cell ('I', 7)->getCurrentState().isSelected());
+}
+
+// The keys of a grid, from a start to where the focus ends; the focused
+// cell is the screen reader's focus, and Enter selects it
+TEST_F (AccessibleWindow, TheKeyboardMovesThroughTheChart)
+{
+    using juce::KeyPress;
+    auto& chart = gui->getChartTable();
+    ASSERT_TRUE (activateWindow());
+    chart.grabKeyboardFocus();
+    ASSERT_TRUE (chart.hasKeyboardFocus (false));
+    EXPECT_EQ (chart.getFocusedId(), ColourCatalogue::findById (1)->id);   // A 1, nothing selected
+
+    struct Case { const char* from; KeyPress key; const char* to; };
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const Case cases[]
+    {
+        { "A 1",  KeyPress (KeyPress::rightKey),            "A 2"  },
+        { "A 1",  KeyPress (KeyPress::leftKey),             "A 1"  },   // at the edge: stays
+        { "A 5",  KeyPress (KeyPress::upKey),               "A 5"  },
+        { "C 10", KeyPress (KeyPress::downKey),             "D 10" },
+        { "H 10", KeyPress (KeyPress::downKey),             "H 10" },   // row I has no 10
+        { "H 7",  KeyPress (KeyPress::downKey),             "I 7"  },
+        { "C 10", KeyPress (KeyPress::homeKey),             "C 1"  },
+        { "C 10", KeyPress (KeyPress::endKey),              "C 17" },
+        { "I 2",  KeyPress (KeyPress::endKey),              "I 7"  },
+        { "E 4",  KeyPress (KeyPress::homeKey, ctrl, 0),    "A 1"  },
+        { "E 4",  KeyPress (KeyPress::endKey, ctrl, 0),     "I 7"  },
+        { "E 4",  KeyPress (KeyPress::pageUpKey),           "A 4"  },
+        { "E 4",  KeyPress (KeyPress::pageDownKey),         "I 4"  },
+        { "E 12", KeyPress (KeyPress::pageDownKey),         "H 12" },
+    };
+
+    const auto idOf = [] (const juce::String& where)
+    {
+        for (const auto& swatch : ColourCatalogue::getSwatches())
+            if (juce::String::charToString ((juce::juce_wchar) swatch.row) + " " + juce::String (swatch.column) == where)
+                return swatch.id;
+
+        return 0;
+    };
+
+    for (const auto& c : cases)
+    {
+        chart.moveFocusTo (idOf (c.from));
+        ASSERT_EQ (chart.getFocusedId(), idOf (c.from)) << c.from;
+        EXPECT_TRUE (chart.keyPressed (c.key)) << c.key.getTextDescription();
+        EXPECT_EQ (chart.getFocusedId(), idOf (c.to)) << c.from << " + " << c.key.getTextDescription();
+        const auto* to = ColourCatalogue::findById (idOf (c.to));
+        EXPECT_TRUE (cell (to->row, to->column)->getCurrentState().isFocused()) << c.to;
+    }
+
+    // Enter and Space select, as a click does; keys the chart doesn't use go on
+    chart.moveFocusTo (idOf ("C 10"));
+    EXPECT_TRUE (chart.keyPressed (KeyPress (KeyPress::returnKey)));
+    EXPECT_EQ (entryText (selectedId()), "C 10 dodgerblue (0xff1e90ff)");
+    chart.moveFocusTo (idOf ("B 3"));
+    EXPECT_TRUE (chart.keyPressed (KeyPress (KeyPress::spaceKey)));
+    EXPECT_EQ (selectedId(), idOf ("B 3"));
+    EXPECT_FALSE (chart.keyPressed (KeyPress ('v', ctrl, 0)));
+    EXPECT_FALSE (chart.keyPressed (KeyPress (KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0)));
+}
+
+// The focus mark shows only while the chart has the keyboard: at rest, and
+// once the keyboard has gone on, the picture is the one it always was
+TEST_F (AccessibleWindow, TheFocusMarkShowsOnlyWithTheKeyboard)
+{
+    const auto snapshot = [this] { return gui->createComponentSnapshot (gui->getLocalBounds(), true, 1.0f); };
+    const auto atRest = snapshot();
+
+    ASSERT_TRUE (activateWindow());
+    auto& chart = gui->getChartTable();
+    chart.grabKeyboardFocus();
+    chart.moveFocusTo (ColourCatalogue::findByName ("dodgerblue")->id);
+    const auto focused = snapshot();
+
+    const auto mark = ChartTable::focusMarkArea (chart.getFocusedId());
+    int changedInside = 0, changedOutside = 0;
+
+    for (int y = 0; y < atRest.getHeight(); ++y)
+        for (int x = 0; x < atRest.getWidth(); ++x)
+            if (atRest.getPixelAt (x, y) != focused.getPixelAt (x, y))
+                ++(mark.contains (x, y) ? changedInside : changedOutside);
+
+    EXPECT_GT (changedInside, 50);
+    EXPECT_EQ (changedOutside, 0);
+
+    findChildComboBox()->grabKeyboardFocus();
+    ASSERT_FALSE (chart.hasKeyboardFocus (false));
+    const auto after = snapshot();
+
+    for (int y = 0; y < atRest.getHeight(); ++y)
+        for (int x = 0; x < atRest.getWidth(); ++x)
+            ASSERT_EQ (atRest.getPixelAt (x, y), after.getPixelAt (x, y)) << x << "," << y;
+}

@@ -76,11 +76,13 @@ void GUI::startLoadingChart()
 
 GUI::~GUI()
 {
-    // The drop-down must be gone before the look-and-feel it draws with.
+    // The table first: it would take the keyboard from the going drop-down,
+    // and ask that for its selection. The drop-down must be gone before the
+    // look-and-feel it draws with.
+    chartTable = nullptr;
     comboBox = nullptr;
     hyperlinkButton = nullptr;
     finderStrip = nullptr;
-    chartTable = nullptr;
 }
 
 void GUI::paint (juce::Graphics& g)

@@ -64,6 +64,12 @@ target_link_libraries (tintora_juce PUBLIC tintora_juce_graphics)
 # rather than the copies JUCE bundles.
 if (TINTORA_PLATFORM STREQUAL "linux")
     target_link_libraries (tintora_juce_graphics PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS z)
+
+    # The AT-SPI bridge (juce/patches) builds where libdbus's headers are; it
+    # opens the library itself at run time, so nothing links it
+    find_package (PkgConfig REQUIRED)
+    pkg_check_modules (TINTORA_DBUS REQUIRED dbus-1)
+    target_include_directories (tintora_juce SYSTEM PRIVATE ${TINTORA_DBUS_INCLUDE_DIRS})
 else()
     # Windows: static libpng and libjpeg-turbo built by scripts/build-windows,
     # zlib from Debian's MinGW-w64 package.

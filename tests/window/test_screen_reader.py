@@ -243,13 +243,21 @@ class ScreenReaderTests(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.fresh(b2).getState().contains(pyatspi.STATE_SELECTED), timeout=5))
 
     def test_an_answer_is_announced_and_named_in_the_strip(self):
-        self.listen("object:announcement", "object:property-change:accessible-name")
+        pyatspi = self.pyatspi
+        self.listen("object:announcement", "object:state-changed:showing")
         self.application()
         put_on_clipboard("#1e90ff")
         self.key("ctrl+v")
         said = self.wait_for_event(lambda e: e[0] == "object:announcement" and "dodgerblue" in str(e[3]))
         self.assertIsNotNone(said, f"no announcement of the answer: {self.events}")
         self.assertEqual(said[2], 1)    # polite
+
+        # and for screen readers before the announcement event (Orca 43): a
+        # notification, named by the answer, that starts showing
+        shown = self.wait_for_event(lambda e: e[0] == "object:state-changed:showing" and e[2] == 1
+                                    and e[1].getRole() == pyatspi.ROLE_NOTIFICATION)
+        self.assertIsNotNone(shown, f"no notification: {self.events}")
+        self.assertIn("dodgerblue", shown[1].name)
 
         put_on_clipboard("no colour here")
         self.key("ctrl+v")

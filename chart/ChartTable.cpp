@@ -222,6 +222,14 @@ ChartTable::ChartTable()
     setTitle (TRANS ("Colour chart"));
     setDescription (TRANS ("The JUCE colours by row and column; Enter selects one"));
     setBounds (areaInChart());
+}
+
+// The cells, rows and headers are made when a screen reader first asks for
+// the table: most windows never need them, and the first frame doesn't wait
+void ChartTable::makeCells()
+{
+    if (header != nullptr)
+        return;
 
     const auto origin = getPosition();
 
@@ -458,5 +466,6 @@ namespace
 
 std::unique_ptr<juce::AccessibilityHandler> ChartTable::createAccessibilityHandler()
 {
+    makeCells();
     return std::make_unique<TableHandler> (*this);
 }

@@ -60,9 +60,10 @@ public:
 
     Cell* getCell (int row, int column) const;     // 0-based; nullptr past row I's last
     Row* getRow (int row) const;
-    Header* getHeader() const                      { return header.get(); }
+    Header* getHeader() const                      { return header.get(); }   // nullptr until a screen reader asks
 
 private:
+    void makeCells();
     void focusCellForScreenReader();
     int idAfterKey (const juce::KeyPress& key) const;
 

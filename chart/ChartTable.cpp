@@ -255,6 +255,13 @@ void ChartTable::makeCells()
         cell->setBounds (ChartLayout::swatch (swatch.row, swatch.column) - origin - row.getPosition());
         row.addAndMakeVisible (cell.get());
     }
+
+    // Their handlers too, all at once: otherwise each would be made the first
+    // time the keyboard reaches its cell, and the memory would creep up over
+    // a long session instead of being taken once
+    for (auto& row : rows)
+        for (auto& cell : row->cells)
+            cell->getAccessibilityHandler();
 }
 
 ChartTable::~ChartTable() = default;

@@ -1,3 +1,4 @@
+#include "chart/ChartTable.h"
 #include "chart/GUI.h"
 #include "colour/ColourCatalogue.h"
 
@@ -28,9 +29,19 @@ namespace
 
 TEST_F (ChartComponent, HasExactlyTheDropDownAndTheLinkAtTheirPlaces)
 {
-    ASSERT_EQ (gui.getNumChildComponents(), 2);
+    // and the chart's table for the keyboard and screen readers, which
+    // paints nothing of its own and lets every click through to the chart
+    ASSERT_EQ (gui.getNumChildComponents(), 3);
     EXPECT_EQ (gui.getChildComponent (0), combo);
     EXPECT_EQ (gui.getChildComponent (1), link);
+    auto* table = dynamic_cast<ChartTable*> (gui.getChildComponent (2));
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (table->getBounds(), ChartTable::areaInChart());
+    EXPECT_FALSE (table->isOpaque());
+    bool clicks = true, childClicks = true;
+    table->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks || childClicks);
+    EXPECT_EQ (table->getNumChildComponents(), 0);      // its cells: once a screen reader asks
 
     EXPECT_EQ (gui.getWidth(), 1200);
     EXPECT_EQ (gui.getHeight(), 700);
@@ -91,7 +102,7 @@ TEST_F (ChartComponent, ChoosingAnyEntryShowsExactlyItsText)
     }
 
     // The selection changes nothing else.
-    EXPECT_EQ (gui.getNumChildComponents(), 2);
+    EXPECT_EQ (gui.getNumChildComponents(), 3);
     EXPECT_EQ (combo->getBounds(), juce::Rectangle<int> (832, 40, 280, 24));
     EXPECT_EQ (combo->getNumItems(), 151);
 }

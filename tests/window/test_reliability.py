@@ -109,9 +109,13 @@ class SoakTests(unittest.TestCase):
     random input runs in two phases: a warm-up, which starts with every kind
     of action, and a measured phase, over which the anonymous resident memory
     (heap and stacks, not the mapped program) must grow by no more than
-    LEAK_BOUND. A leak of 1 KiB per click grows it by over 200 KiB there."""
+    LEAK_BOUND. A leak of 1 KiB per click grows it by over 200 KiB there.
 
-    WARM_UP = float(os.environ.get("TINTORA_SOAK_WARM_UP", "45"))
+    Since the chart joined the Tab order, this seed's input reaches a last
+    once-only step of 72-84 KiB at about 63 s (after it, 4 KiB in 40 s): the
+    warm-up runs 70 s, and the measured phase is as long as before."""
+
+    WARM_UP = float(os.environ.get("TINTORA_SOAK_WARM_UP", "70"))
     DURATION = float(os.environ.get("TINTORA_SOAK_SECONDS", "45"))
     SAMPLE_EVERY = 5.0
     LEAK_BOUND = 64            # KiB over the measured phase
@@ -132,7 +136,8 @@ class SoakTests(unittest.TestCase):
     def every_kind_of_action(self, app):
         """Each thing the input below can do, once: browse the whole list,
         pick from it, select a swatch, copy it, copy from the swatch menu,
-        focus and follow the link."""
+        walk the chart from the keyboard and select from it, focus and
+        follow the link."""
         app.open_list()
         run("xdotool", "key", "--delay", "30", *(["Page_Down"] * 8), "End", "Home", "Down", "Return")
         app.click(*swatch_centre("C", 10))
@@ -141,7 +146,12 @@ class SoakTests(unittest.TestCase):
         wait_for(app.list_is_open, timeout=5)
         app.move_to(200, 600)
         run("xdotool", "key", "--delay", "50", "Down", "Down", "Return")
-        run("xdotool", "key", "--delay", "50", "Tab", "Return", "shift+Tab")
+        run("xdotool", "key", "--delay", "50", "Tab", "Right", "Down", "Home", "End", "Page_Down", "Up", "space",
+            "Return", "ctrl+c")
+        app.click(*swatch_centre("B", 3))
+        run("xdotool", "click", "3")
+        wait_for(app.list_is_open, timeout=5)
+        run("xdotool", "key", "--delay", "50", "Escape", "Tab", "Return", "shift+Tab", "shift+Tab")
 
     def random_action(self, app, rng, area):
         x0, y0, width, height = area

@@ -190,7 +190,7 @@ class ScreenTests(unittest.TestCase):
 
 
 class KeyboardTests(unittest.TestCase):
-    def test_keys_work_at_once_and_tab_reaches_the_link(self):
+    def test_keys_work_at_once_and_tab_reaches_the_chart_and_the_link(self):
         with tempfile.TemporaryDirectory() as folder:
             record, env = fake_opener(folder)
 
@@ -205,12 +205,27 @@ class KeyboardTests(unittest.TestCase):
                     x, y, w, h = LINK
                     return app.content_shot().crop((x - 2, y - 2, x + w + 2, y + h + 2))
 
+                def swatch_area(row, column):
+                    x, y, w, h = swatches()[(row, column)][1]
+                    return app.content_shot().crop((x, y, x + w, y + h))
+
+                # Tab: the chart, its mark on the selected swatch (A 1);
+                # Right moves it; Tab again: the link, and the mark is gone
                 unfocused = link_area()
+                a1, a2 = swatch_area("A", 1), swatch_area("A", 2)
+                run("xdotool", "key", "Tab")
+                time.sleep(0.3)
+                self.assertGreater(difference(swatch_area("A", 1), a1), 50, "no focus mark on the chart's A 1")
+                run("xdotool", "key", "Right")
+                time.sleep(0.3)
+                self.assertEqual(difference(swatch_area("A", 1), a1), 0)
+                self.assertGreater(difference(swatch_area("A", 2), a2), 50, "the mark did not move to A 2")
                 run("xdotool", "key", "Tab")
                 time.sleep(0.3)
                 focused = link_area()
                 save(focused, "link-focused.png")
                 self.assertGreater(difference(focused, unfocused), 50, "no focus mark on the link")
+                self.assertEqual(difference(swatch_area("A", 2), a2), 0)
 
                 run("xdotool", "key", "Return")
                 self.assertTrue(wait_for(lambda: opened_urls(record), timeout=10), "Return on the link opened nothing")
@@ -219,10 +234,14 @@ class KeyboardTests(unittest.TestCase):
                                 "Space on the link opened nothing")
                 self.assertEqual(opened_urls(record), [os.environ["TINTORA_AUTHOR_URL"]] * 2)
 
-                # back to the drop-down, which goes on from its entry
+                # back through the chart to the drop-down, which goes on from its entry
                 run("xdotool", "key", "shift+Tab")
                 time.sleep(0.3)
                 self.assertEqual(difference(link_area(), unfocused), 0)
+                self.assertGreater(difference(swatch_area("A", 2), a2), 50, "Shift+Tab did not come back to the chart")
+                run("xdotool", "key", "shift+Tab")
+                time.sleep(0.3)
+                self.assertEqual(difference(swatch_area("A", 2), a2), 0)
                 run("xdotool", "key", "Down")
                 time.sleep(0.3)
                 shot = app.content_shot()

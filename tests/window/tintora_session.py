@@ -272,9 +272,18 @@ class VirtualScreen:
 
         if self.panel:
             width, height = self.size
-            self.start("xmessage", "-geometry", f"{width}x{self.panel}+0+{height - self.panel}", "panel")
-            window = int(wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--class", "Xmessage",
-                                              check=False).split(), 10)[0])
+            # Once in a CI run the panel never showed within 10 s (the test
+            # failed before the program started): it is started again then
+            found = None
+            for _ in range(3):
+                panel = self.start("xmessage", "-geometry", f"{width}x{self.panel}+0+{height - self.panel}", "panel")
+                found = wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--class", "Xmessage",
+                                             check=False).split(), 10)
+                if found:
+                    break
+                panel.kill()
+            assert found, "the stand-in panel (xmessage) did not show"
+            window = int(found[0])
             run("xprop", "-id", str(window), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
                 "_NET_WM_STRUT_PARTIAL", f"0, 0, 0, {self.panel}, 0, 0, 0, 0, 0, 0, 0, {width - 1}")
             wait_for(lambda: work_area()[3] == height - self.panel, 10)

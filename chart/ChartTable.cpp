@@ -1,5 +1,6 @@
 #include "chart/ChartTable.h"
 #include "chart/ChartLayout.h"
+#include "chart/SwatchLocator.h"
 #include "colour/ColourCatalogue.h"
 
 namespace
@@ -224,8 +225,10 @@ ChartTable::ChartTable()
     setBounds (areaInChart());
 }
 
-// The cells, rows and headers are made when a screen reader first asks for
-// the table: most windows never need them, and the first frame doesn't wait
+// The cells, rows and headers are made with the table's accessible object,
+// the first time anything asks for it (a screen reader, the chart's first
+// keyboard focus or the drop-down's first change), not with the window: the
+// first frame doesn't wait for them
 void ChartTable::makeCells()
 {
     if (header != nullptr)
@@ -295,14 +298,6 @@ bool ChartTable::showsFocusMark() const
     return focusedId != 0 && hasKeyboardFocus (false);
 }
 
-juce::Rectangle<int> ChartTable::focusMarkArea (int id)
-{
-    if (const auto* swatch = ColourCatalogue::findById (id))
-        return ChartLayout::swatch (swatch->row, swatch->column);
-
-    return {};
-}
-
 void ChartTable::paintFocusMark (juce::Graphics& g) const
 {
     if (! showsFocusMark())
@@ -310,7 +305,7 @@ void ChartTable::paintFocusMark (juce::Graphics& g) const
 
     // Dashes, unlike the finder's solid ring, black on white so that they
     // show on any swatch
-    const auto area = focusMarkArea (focusedId).toFloat().reduced (2.5f);
+    const auto area = SwatchLocator::areaOf (focusedId).toFloat().reduced (2.5f);
     juce::Path outline;
     outline.addRoundedRectangle (area, ChartLayout::cornerRadius - 1.0f);
 
@@ -330,12 +325,12 @@ void ChartTable::moveFocusTo (int id)
         return;
 
     if (auto* parent = getParentComponent())
-        parent->repaint (focusMarkArea (focusedId));
+        parent->repaint (SwatchLocator::areaOf (focusedId));
 
     focusedId = id;
 
     if (auto* parent = getParentComponent())
-        parent->repaint (focusMarkArea (focusedId));
+        parent->repaint (SwatchLocator::areaOf (focusedId));
 
     if (hasKeyboardFocus (false))
         focusCellForScreenReader();
@@ -365,7 +360,7 @@ void ChartTable::focusGained (FocusChangeType)
                       ? getSelectedId() : grid().at (0, 0);
 
     if (auto* parent = getParentComponent())
-        parent->repaint (focusMarkArea (focusedId));
+        parent->repaint (SwatchLocator::areaOf (focusedId));
 
     // JUCE gives the table the screen reader's focus once this returns; the
     // swatch's cell takes it straight after
@@ -379,7 +374,7 @@ void ChartTable::focusGained (FocusChangeType)
 void ChartTable::focusLost (FocusChangeType)
 {
     if (auto* parent = getParentComponent())
-        parent->repaint (focusMarkArea (focusedId));
+        parent->repaint (SwatchLocator::areaOf (focusedId));
 }
 
 int ChartTable::idAfterKey (const juce::KeyPress& key) const

@@ -42,9 +42,8 @@ public:
     // The focus mark, in the chart's coordinates (drawn over the swatches)
     void paintFocusMark (juce::Graphics& g) const;
 
-    // Where the table stands in the chart, and where a swatch's mark goes
+    // Where the table stands in the chart
     static juce::Rectangle<int> areaInChart();
-    static juce::Rectangle<int> focusMarkArea (int id);
 
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
@@ -60,7 +59,7 @@ public:
 
     Cell* getCell (int row, int column) const;     // 0-based; nullptr past row I's last
     Row* getRow (int row) const;
-    Header* getHeader() const                      { return header.get(); }   // nullptr until a screen reader asks
+    Header* getHeader() const                      { return header.get(); }   // nullptr until the cells are made
 
 private:
     void makeCells();

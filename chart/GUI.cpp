@@ -188,10 +188,7 @@ void GUI::paintOverChildren (juce::Graphics& g)
 
 juce::Rectangle<int> GUI::ringArea() const
 {
-    if (const auto* swatch = ColourCatalogue::findById (ringedId))
-        return ChartLayout::swatch (swatch->row, swatch->column);
-
-    return {};
+    return SwatchLocator::areaOf (ringedId);
 }
 
 void GUI::setRingedId (int id)

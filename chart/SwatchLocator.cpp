@@ -10,3 +10,11 @@ int SwatchLocator::idAt (juce::Point<int> point)
 
     return 0;
 }
+
+juce::Rectangle<int> SwatchLocator::areaOf (int id)
+{
+    if (const auto* swatch = ColourCatalogue::findById (id))
+        return ChartLayout::swatch (swatch->row, swatch->column);
+
+    return {};
+}

@@ -9,4 +9,8 @@ namespace SwatchLocator
     // The entry ID of the swatch containing `point` (chart coordinates), or 0
     // where there is none: gaps, labels, panels, bands.
     int idAt (juce::Point<int> point);
+
+    // Where the swatch of entry `id` lies (chart coordinates), or an empty
+    // rectangle for a separator or an unknown ID
+    juce::Rectangle<int> areaOf (int id);
 }

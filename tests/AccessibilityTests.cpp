@@ -6,6 +6,8 @@
 #include "chart/SwatchLocator.h"
 #include "colour/ColourCatalogue.h"
 
+#include "ChildLookup.h"
+
 #include <gtest/gtest.h>
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
@@ -52,16 +54,7 @@ namespace
 
         int selectedId() const
         {
-            return findChildComboBox()->getSelectedId();
-        }
-
-        juce::ComboBox* findChildComboBox() const
-        {
-            for (auto* child : gui->getChildren())
-                if (auto* box = dynamic_cast<juce::ComboBox*> (child))
-                    return box;
-
-            return nullptr;
+            return findChild<juce::ComboBox> (*gui)->getSelectedId();
         }
 
         static juce::String entryText (int id)
@@ -278,7 +271,7 @@ TEST_F (AccessibleWindow, TheFocusMarkShowsOnlyWithTheKeyboard)
     chart.moveFocusTo (ColourCatalogue::findByName ("dodgerblue")->id);
     const auto focused = snapshot();
 
-    const auto mark = ChartTable::focusMarkArea (chart.getFocusedId());
+    const auto mark = SwatchLocator::areaOf (chart.getFocusedId());
     int changedInside = 0, changedOutside = 0;
 
     for (int y = 0; y < atRest.getHeight(); ++y)
@@ -289,7 +282,7 @@ TEST_F (AccessibleWindow, TheFocusMarkShowsOnlyWithTheKeyboard)
     EXPECT_GT (changedInside, 50);
     EXPECT_EQ (changedOutside, 0);
 
-    findChildComboBox()->grabKeyboardFocus();
+    findChild<juce::ComboBox> (*gui)->grabKeyboardFocus();
     ASSERT_FALSE (chart.hasKeyboardFocus (false));
     const auto after = snapshot();
 

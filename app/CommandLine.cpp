@@ -35,7 +35,7 @@ const char* const usage =
     "       tintora --contrast FG BG       WCAG contrast of FG on BG (more below)\n"
     "       tintora --readable BG          the JUCE colours readable on BG\n"
     "       tintora --scan PATH...         every colour literal in C and C++ source\n"
-    "       tintora --lsp                  a language server on standard input and output\n"
+    "       tintora --lsp [--stdio]        a language server on standard input and output\n"
     "       tintora --help | --version\n"
     "\n"
     "Options:\n"
@@ -459,6 +459,54 @@ int list (const Request& request, std::ostream& out)
 } // namespace
 
 //==============================================================================
+// What editors' clients add after the server's own command: the transport
+// (standard input and output is the only one spoken here) and the editor's
+// process, which the server ends with
+juce::String readServerArguments (const juce::StringArray& arguments, LanguageServer::Options& options)
+{
+    const auto readProcessId = [&] (const juce::String& text) -> juce::String
+    {
+        if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 10)
+            return "--clientProcessId needs a process number, not '" + SafeText::excerpt (text) + "'";
+
+        options.clientProcessId = text.getLargeIntValue();
+        return {};
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (argument == "--lsp" || argument == "--stdio")
+            continue;
+
+        if (argument.startsWith ("--clientProcessId="))
+        {
+            if (const auto mistake = readProcessId (argument.fromFirstOccurrenceOf ("=", false, false)); mistake.isNotEmpty())
+                return mistake;
+
+            continue;
+        }
+
+        if (argument == "--clientProcessId")
+        {
+            if (const auto mistake = readProcessId (i + 1 < arguments.size() ? arguments[++i] : juce::String()); mistake.isNotEmpty())
+                return mistake;
+
+            continue;
+        }
+
+        for (const auto* transport : { "--pipe", "--socket", "--port", "--node-ipc" })
+            if (argument == transport || argument.startsWith (juce::String (transport) + "="))
+                return "--lsp speaks over standard input and output only (--stdio), not '" + SafeText::excerpt (argument, 40) + "'";
+
+        return "--lsp does not take '" + SafeText::excerpt (argument, 40) + "'";
+    }
+
+    return {};
+}
+
+//==============================================================================
 bool wanted (const juce::StringArray& arguments)
 {
     for (const auto& argument : arguments)
@@ -472,15 +520,22 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
 {
     if (arguments.contains ("--lsp"))
     {
-        if (arguments.size() > 1)
+        LanguageServer::Options options;
+
+        if (const auto mistake = readServerArguments (arguments, options); mistake.isNotEmpty())
         {
-            err << "tintora: --lsp takes no other arguments\n"
+            err << "tintora: " << mistake.toStdString() << "\n"
                 << "Try 'tintora --help'.\n";
             return usageError;
         }
 
+        options.watchProcess = [] (juce::int64 processId) { return Platform::exitWhenProcessEnds (processId); };
+
+        if (options.clientProcessId)
+            Platform::exitWhenProcessEnds (*options.clientProcessId);
+
         Platform::useBinaryStandardStreams();
-        return LanguageServer::run (in, out);
+        return LanguageServer::run (in, out, options);
     }
 
     if (arguments.contains ("--scan"))

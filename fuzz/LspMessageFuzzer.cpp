@@ -41,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     std::stringbuf input (std::string (reinterpret_cast<const char*> (data), size));
     std::ostringstream output;
     MessageReader reader (input);
-    LanguageServer::Session session (output);
+    // The messages only: a workspace scan would walk whatever folder a
+    // mutated initialize names
+    LanguageServer::Options options;
+    options.readsFiles = false;
+    LanguageServer::Session session (output, options);
 
     for (auto read = reader.next(); read.kind != MessageReader::Result::Kind::end; read = reader.next())
     {

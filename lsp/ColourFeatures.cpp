@@ -18,6 +18,9 @@ namespace
 
 juce::String utf8 (const std::string& text)  { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
 
+// Editors show hovers and diagnostics side by side: one way of writing the distance in both
+const juce::String deltaEName = juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80");
+
 // The names of the fields written for every colour, each an Identifier made
 // once: making one looks its text up in JUCE's string pool, under a lock
 struct Names
@@ -107,6 +110,7 @@ Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables
     // Near-duplicates are a whole tree's question: --scan's
     ScanReport::Settings settings;
     settings.nearDuplicates = false;
+    settings.distanceName = deltaEName.toStdString();
     analysis.diagnostics = ScanReport::apply (files, settings, &reusables.nearest);
     analysis.file = std::move (files.front());
 
@@ -238,7 +242,7 @@ juce::var hover (const Analysis& analysis, SourcePositions::Position at)
 
         text << "\n\nNearest JUCE colour: `" << utf8 (ScanReport::nameAsCode (matches.front().first(), true)) << "` ("
              << hexOf (matches.front().first().colour) << "), "
-             << (literal.exact ? juce::String ("exactly") : juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") + CopyFormats::asDistance (matches.front().deltaE));
+             << (literal.exact ? juce::String ("exactly") : (deltaEName + " ") + CopyFormats::asDistance (matches.front().deltaE));
 
         if (matches.size() > 1)
         {
@@ -246,19 +250,7 @@ juce::var hover (const Analysis& analysis, SourcePositions::Position at)
 
             for (size_t i = 1; i < matches.size(); ++i)
                 text << (i > 1 ? ", " : "") << "`" << utf8 (ScanReport::nameAsCode (matches[i].first(), true)) << "` ("
-                     << juce::String::fromUTF8 ("\xce\x94" "E\xe2\x82\x80\xe2\x82\x80 ") << CopyFormats::asDistance (matches[i].deltaE) << ")";
-        }
-
-        for (const auto& d : analysis.diagnostics)
-        {
-            if (d.literal != l || d.rule != ScanReport::Rule::alphaTrap)
-                continue;
-
-            const auto& source = analysis.text;
-            const auto replaced = source.substr (literal.begin, literal.fixBegin - literal.begin) + literal.fixText
-                                + source.substr (literal.fixEnd, literal.end - literal.fixEnd);
-
-            text << "\n\n**Alpha trap:** " << utf8 (d.message) << ". Write:\n\n```cpp\n" << utf8 (replaced) << "\n```";
+                     << (deltaEName + " ") << CopyFormats::asDistance (matches[i].deltaE) << ")";
         }
 
         return object ({ { "contents", object ({ { "kind", "markdown" }, { "value", text } }) },

@@ -1,16 +1,22 @@
 #include "lsp/LanguageServer.h"
 
+#include "lsp/ChartRequests.h"
 #include "lsp/ColourFeatures.h"
 #include "lsp/Documents.h"
+#include "lsp/FileUris.h"
 #include "lsp/JsonMessage.h"
 #include "lsp/MessageReader.h"
+#include "lsp/WorkspaceScan.h"
 
 #include "scan/SourceTree.h"
 
 #include "BuildInfo.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <istream>
 #include <map>
 #include <memory>
@@ -151,8 +157,8 @@ bool isWanted (const std::string& uri, const std::string& languageId)
 class Session::Impl
 {
 public:
-    Impl (std::ostream& output, std::function<bool (const juce::var&)> cancelled)
-        : out (output), takeCancellation (std::move (cancelled))
+    Impl (std::ostream& output, Options serverOptions, std::function<bool (const juce::var&)> cancelled)
+        : out (output), options (std::move (serverOptions)), takeCancellation (std::move (cancelled))
     {
     }
 
@@ -183,9 +189,10 @@ public:
 
         if (! method.isString())
         {
-            // A response: the server asks nothing, so there is nothing to match
             if (! (fields->hasProperty ("result") || fields->hasProperty ("error")))
                 fail (isRequest ? id : juce::var(), invalidRequest, "a message needs a method");
+            else
+                response (id, fields->hasProperty ("result"));
 
             return std::nullopt;
         }
@@ -243,6 +250,7 @@ public:
         if (name == "shutdown")
         {
             shutDown = true;
+            endScan ([this] (const juce::var& waiting) { fail (waiting, invalidRequest, "the server is shutting down"); });
             respond (id, {});
             return std::nullopt;
         }
@@ -251,14 +259,76 @@ public:
         return std::nullopt;
     }
 
+    //==============================================================================
+    bool hasWork() const
+    {
+        return scan != nullptr && scan->isRunning();
+    }
+
+    // A step of the workspace scan, its progress told, and its answer once done
+    void work()
+    {
+        if (! hasWork())
+            return;
+
+        // A cancelled scan stops when nobody waits for it any more
+        if (takeCancellation != nullptr && ! scanRequests.empty())
+        {
+            for (auto i = scanRequests.begin(); i != scanRequests.end();)
+            {
+                if (takeCancellation (*i))
+                {
+                    fail (*i, requestCancelled, "cancelled");
+                    i = scanRequests.erase (i);
+                }
+                else
+                {
+                    ++i;
+                }
+            }
+
+            if (scanRequests.empty())
+                return endScan ({});
+        }
+
+        scan->step (std::chrono::milliseconds (20));
+
+        if (scan->isRunning())
+            return reportProgress (false);
+
+        const auto& totals = scan->totals();
+        const auto result = object ({ { "files", totals.files }, { "literals", totals.literals },
+                                      { "warnings", totals.warnings }, { "skipped", totals.skipped } });
+
+        endScan ([this, &result] (const juce::var& waiting) { respond (waiting, result); });
+    }
+
 private:
     std::ostream& out;
+    Options options;
     bool initialised = false, shutDown = false;
     SourcePositions::Unit unit = SourcePositions::Unit::utf16;
     Documents documents;
     std::map<std::string, ColourFeatures::Analysis> analyses;     // made at the first question after each change
     std::function<bool (const juce::var&)> takeCancellation;
     ColourFeatures::Reusables reusables;
+
+    // What the editor said it can do
+    bool clientShowsProgress = false, clientWatchesFiles = false;
+
+    // The workspace: its folders, the scan of their files on disk, the
+    // requests waiting for it, and the progress shown for it
+    std::vector<std::filesystem::path> folders;
+    std::unique_ptr<WorkspaceScan> scan;
+    std::vector<juce::var> scanRequests;
+    juce::var progressToken, progressRequest;
+    bool progressShown = false;
+    int lastPercentage = -1;
+    std::chrono::steady_clock::time_point lastReport;
+    int nextRequest = 1, nextToken = 1;
+
+    // The open documents by path, for the scan to leave alone
+    std::map<std::string, int> openPaths;
 
     // The document whose tokens the reusables hold, and how it has changed
     // since: its next analysis tokenises only the edited part again
@@ -314,20 +384,218 @@ private:
             if (offered->contains ("utf-8"))
                 unit = SourcePositions::Unit::utf8;
 
+        clientShowsProgress = (bool) params["capabilities"]["window"]["workDoneProgress"];
+        clientWatchesFiles = (bool) params["capabilities"]["workspace"]["didChangeWatchedFiles"]["dynamicRegistration"];
+
+        // As LSP asks: the server goes when the editor does
+        if (const auto& processId = params["processId"]; (processId.isInt() || processId.isInt64()) && options.watchProcess != nullptr)
+            if (! options.watchProcess ((juce::int64) processId))
+                log (3, "tintora: process " + processId.toString() + " cannot be watched; the server ends with its input");
+
+        if (const auto* given = params["workspaceFolders"].getArray())
+        {
+            for (const auto& folder : *given)
+                if (folder["uri"].isString())
+                    addFolder (folder["uri"].toString());
+        }
+        else if (params["rootUri"].isString())
+        {
+            addFolder (params["rootUri"].toString());
+        }
+
+        scan = std::make_unique<WorkspaceScan> (unit,
+            [this] (const std::string& uri, const juce::var& found)
+            {
+                notify ("textDocument/publishDiagnostics", object ({ { "uri", juce::String (uri) }, { "diagnostics", found } }));
+            },
+            [this] (const std::string& uri) { return openPaths.count (FileUris::key (uri)) > 0; });
+
+        scan->setRoots (folders);
+
         const auto capabilities = object ({
             { "positionEncoding", unit == SourcePositions::Unit::utf8 ? "utf-8" : "utf-16" },
             { "textDocumentSync", object ({ { "openClose", true }, { "change", 2 } }) },
             { "colorProvider", true },
             { "hoverProvider", true },
-            { "codeActionProvider", object ({ { "codeActionKinds", juce::Array<juce::var> { "quickfix" } } }) } });
+            { "codeActionProvider", object ({ { "codeActionKinds", juce::Array<juce::var> { "quickfix" } } }) },
+            { "executeCommandProvider", object ({ { "commands", juce::Array<juce::var> { scanCommand } } }) },
+            { "workspace", object ({ { "workspaceFolders", object ({ { "supported", true }, { "changeNotifications", true } }) } }) } });
 
         return object ({ { "capabilities", capabilities },
                          { "serverInfo", object ({ { "name", BuildInfo::productName }, { "version", BuildInfo::version } }) } });
     }
 
     //==============================================================================
+    static constexpr const char* scanCommand = "tintora.server.scanWorkspace";
+
+    void addFolder (const juce::String& uri)
+    {
+        if (const auto path = FileUris::toPath (uri.toStdString()))
+            if (std::find (folders.begin(), folders.end(), *path) == folders.end())
+                folders.push_back (*path);
+    }
+
+    // A request of the server's own; its id, to know the answer by
+    juce::var ask (const char* method, const juce::var& params)
+    {
+        const juce::var id = "tintora-" + juce::String (nextRequest++);
+        send (object ({ { "jsonrpc", "2.0" }, { "id", id }, { "method", method }, { "params", params } }));
+        return id;
+    }
+
+    void response (const juce::var& id, bool succeeded)
+    {
+        // The editor made the progress it was asked for: show the scan's
+        if (id == progressRequest && ! progressRequest.isVoid())
+        {
+            progressRequest = juce::var();
+
+            if (succeeded && hasWork())
+                reportProgress (true);
+            else if (! succeeded)
+                progressToken = juce::var();
+        }
+    }
+
+    void startScan (const juce::var& id, const juce::var& params)
+    {
+        if (! options.readsFiles)
+            return fail (id, invalidRequest, "this server reads no files");
+
+        scanRequests.push_back (id);
+
+        if (hasWork())
+            return;     // the scan under way answers this one too
+
+        scan->start();
+        progressShown = false;
+        lastPercentage = -1;
+        progressToken = juce::var();
+
+        if (params.hasProperty ("workDoneToken"))
+        {
+            progressToken = params["workDoneToken"];
+            reportProgress (true);
+        }
+        else if (clientShowsProgress)
+        {
+            progressToken = "tintora-scan-" + juce::String (nextToken++);
+            progressRequest = ask ("window/workDoneProgress/create", object ({ { "token", progressToken } }));
+        }
+    }
+
+    void reportProgress (bool first)
+    {
+        if (progressToken.isVoid() || ! progressRequest.isVoid() || (progressShown && first))
+            return;
+
+        const auto found = juce::jmax ((size_t) 1, scan->filesFound());
+        const auto percentage = (int) (100 * scan->filesDone() / found);
+        const auto now = std::chrono::steady_clock::now();
+
+        if (! first && (! progressShown || percentage == lastPercentage || now - lastReport < std::chrono::milliseconds (100)))
+            return;
+
+        const auto message = juce::String (scan->filesDone()) + " of " + juce::String (scan->filesFound()) + " files";
+        auto value = object ({ { "kind", first ? "begin" : "report" }, { "message", message }, { "percentage", percentage } });
+
+        if (first)
+        {
+            value.getDynamicObject()->setProperty ("title", "Scanning for JUCE colours");
+            value.getDynamicObject()->setProperty ("cancellable", false);
+        }
+
+        notify ("$/progress", object ({ { "token", progressToken }, { "value", value } }));
+        progressShown = true;
+        lastPercentage = percentage;
+        lastReport = now;
+    }
+
+    // Stops the scan (if it still runs), ends its progress, and answers
+    // whoever waits for it with `answer`
+    void endScan (const std::function<void (const juce::var&)>& answer)
+    {
+        if (scan == nullptr)
+            return;
+
+        scan->stop();
+
+        if (progressShown)
+        {
+            const auto& totals = scan->totals();
+            const auto message = juce::String (totals.files) + (totals.files == 1 ? " file, " : " files, ")
+                               + juce::String (totals.warnings) + (totals.warnings == 1 ? " warning" : " warnings");
+            notify ("$/progress", object ({ { "token", progressToken }, { "value", object ({ { "kind", "end" }, { "message", message } }) } }));
+        }
+
+        progressShown = false;
+        progressToken = juce::var();
+        progressRequest = juce::var();
+
+        for (const auto& waiting : std::exchange (scanRequests, {}))
+            if (answer != nullptr)
+                answer (waiting);
+    }
+
+    void watchFiles()
+    {
+        juce::String extensions;
+
+        for (const auto& extension : SourceTree::defaultExtensions())
+            extensions << (extensions.isEmpty() ? "" : ",") << extension.substr (1);
+
+        const auto watcher = object ({ { "globPattern", "**/*.{" + extensions + "}" } });
+        const auto registration = object ({ { "id", "tintora-source-files" }, { "method", "workspace/didChangeWatchedFiles" },
+                                            { "registerOptions", object ({ { "watchers", juce::Array<juce::var> { watcher } } }) } });
+        ask ("client/registerCapability", object ({ { "registrations", juce::Array<juce::var> { registration } } }));
+    }
+
+    void workspaceNotification (const juce::String& name, const juce::var& params)
+    {
+        if (name == "initialized")
+        {
+            if (clientWatchesFiles && options.readsFiles)
+                watchFiles();
+        }
+        else if (name == "workspace/didChangeWatchedFiles")
+        {
+            std::vector<std::string> uris;
+
+            if (const auto* changes = params["changes"].getArray())
+                for (const auto& change : *changes)
+                    if (change["uri"].isString())
+                        uris.push_back (change["uri"].toString().toStdString());
+
+            if (options.readsFiles)
+                scan->filesChanged (uris);
+        }
+        else if (name == "workspace/didChangeWorkspaceFolders")
+        {
+            const auto& event = params["event"];
+
+            if (const auto* removed = event["removed"].getArray())
+                for (const auto& folder : *removed)
+                    if (const auto path = FileUris::toPath (folder["uri"].toString().toStdString()))
+                        folders.erase (std::remove (folders.begin(), folders.end(), *path), folders.end());
+
+            if (const auto* added = event["added"].getArray())
+                for (const auto& folder : *added)
+                    if (folder["uri"].isString())
+                        addFolder (folder["uri"].toString());
+
+            scan->setRoots (folders);
+
+            // Scanned before: the workspace's findings follow its folders
+            if (scan->hasScanned() && ! hasWork() && options.readsFiles)
+                scan->start();
+        }
+    }
+
     void notification (const juce::String& name, const juce::var& params)
     {
+        if (! name.startsWith ("textDocument/"))
+            return workspaceNotification (name, params);
+
         const auto uri = params["textDocument"]["uri"].toString().toStdString();
 
         // Whatever the text becomes (or if the document goes), its analysis is old
@@ -346,6 +614,7 @@ private:
                                                      document["languageId"].toString().toStdString()))
                 return log (2, "tintora: " + juce::String (uri) + " " + juce::String (*problem));
 
+            openPaths[FileUris::key (uri)] += 1;
             diagnosticsDue.insert (uri);
         }
         else if (name == "textDocument/didChange")
@@ -392,8 +661,21 @@ private:
         {
             forgetTokensOf (uri);
             diagnosticsDue.erase (uri);
+
+            if (documents.find (uri) != nullptr)
+            {
+                const auto key = FileUris::key (uri);
+
+                if (--openPaths[key] <= 0)
+                    openPaths.erase (key);
+            }
+
             documents.close (uri);
             notify ("textDocument/publishDiagnostics", object ({ { "uri", juce::String (uri) }, { "diagnostics", juce::Array<juce::var>() } }));
+
+            // A file of the scanned workspace shows its findings on disk again
+            if (options.readsFiles)
+                scan->documentClosed (uri);
         }
     }
 
@@ -450,6 +732,31 @@ private:
     {
         static const juce::StringArray documentRequests { "textDocument/documentColor", "textDocument/colorPresentation",
                                                           "textDocument/hover", "textDocument/codeAction" };
+
+        if (name == "workspace/executeCommand")
+        {
+            if (params["command"] != juce::var (scanCommand))
+                return fail (id, invalidParams, "no such command: " + params["command"].toString().substring (0, 100));
+
+            return startScan (id, params);
+        }
+
+        if (ChartRequests::handles (name))
+        {
+            // Code for the chart's swatches is written as the document writes JUCE's names
+            bool qualified = true;
+
+            if (const auto& document = params["textDocument"]["uri"]; document.isString() && documents.find (document.toString().toStdString()) != nullptr)
+                if (const auto* analysis = analysisOf (document.toString().toStdString()); analysis != nullptr && ! analysis->file.literals.empty())
+                    qualified = analysis->usesJucePrefix;
+
+            const auto answer = ChartRequests::answer (name, params, qualified);
+
+            if (answer.mistake.isNotEmpty())
+                return fail (id, invalidParams, answer.mistake);
+
+            return respond (id, answer.result);
+        }
 
         if (! documentRequests.contains (name))
             return fail (id, methodNotFound, "no such method: " + name.substring (0, 100));
@@ -523,8 +830,8 @@ private:
 };
 
 //==============================================================================
-Session::Session (std::ostream& out, std::function<bool (const juce::var&)> takeCancellation)
-    : impl (std::make_unique<Impl> (out, std::move (takeCancellation)))
+Session::Session (std::ostream& out, Options options, std::function<bool (const juce::var&)> takeCancellation)
+    : impl (std::make_unique<Impl> (out, std::move (options), std::move (takeCancellation)))
 {
 }
 
@@ -535,18 +842,25 @@ std::optional<int> Session::receive (const juce::var& message)
     const auto exitCode = impl->handle (message);
 
     if (! deferDiagnostics)
+    {
+        while (impl->hasWork())
+            impl->work();
+
         impl->publishDue();
+    }
 
     return exitCode;
 }
 
 void Session::publishDiagnostics()                                  { impl->publishDue(); }
+bool Session::hasWork() const                                       { return impl->hasWork(); }
+void Session::work()                                                { impl->work(); }
 void Session::receiveUnparsable (const juce::String& why)         { impl->unparsable (why); }
 void Session::receiveProblem (const juce::String& what)           { impl->problem (what); }
 int Session::exitCodeAtEnd() const                                  { return impl->exitCodeAtEnd(); }
 
 //==============================================================================
-int run (std::istream& in, std::ostream& out)
+int run (std::istream& in, std::ostream& out, Options options)
 {
     auto inbox = std::make_shared<Inbox>();
 
@@ -554,7 +868,7 @@ int run (std::istream& in, std::ostream& out)
     // it holds its own share of the inbox, and ends with the process
     std::thread (readMessages, inbox, in.rdbuf()).detach();
 
-    Session session (out, [inbox] (const juce::var& id) { return inbox->takeCancellation (id); });
+    Session session (out, std::move (options), [inbox] (const juce::var& id) { return inbox->takeCancellation (id); });
 
     // Questions waiting are answered first: an edit's diagnostics go out
     // once nothing else is waiting, for the last of several edits only
@@ -566,6 +880,15 @@ int run (std::istream& in, std::ostream& out)
 
         {
             std::unique_lock<std::mutex> held (inbox->lock);
+
+            // Between messages, the work that waits (a scan's next files)
+            while (inbox->waiting.empty() && session.hasWork())
+            {
+                held.unlock();
+                session.work();
+                held.lock();
+            }
+
             inbox->changed.wait (held, [&] { return ! inbox->waiting.empty(); });
             item = std::move (inbox->waiting.front());
             inbox->waiting.pop_front();

@@ -17,9 +17,23 @@
 // answer or a log message, never a crash or a hang.
 namespace LanguageServer
 {
+    struct Options
+    {
+        // The editor's process, from the command line (--clientProcessId)
+        std::optional<juce::int64> clientProcessId;
+
+        // Asked to end the server when the editor's process (the
+        // processId that initialize gives) has gone; none: nothing watched
+        std::function<bool (juce::int64 processId)> watchProcess;
+
+        // Whether the workspace's files may be read from disk (the scan
+        // command); the fuzzer keeps to the messages
+        bool readsFiles = true;
+    };
+
     // Returns the exit code: 0 after shutdown then exit, 1 for an exit (or
     // the input's end) without shutdown, as the protocol has it
-    int run (std::istream& in, std::ostream& out);
+    int run (std::istream& in, std::ostream& out, Options options = {});
 
     // The protocol without the reading thread: what the server does with
     // each message it is handed, its answers written to `out`. run() is a
@@ -29,7 +43,7 @@ namespace LanguageServer
     public:
         // `takeCancellation` says whether the client has cancelled a request
         // (and forgets it); none: nothing is ever cancelled
-        explicit Session (std::ostream& out, std::function<bool (const juce::var& id)> takeCancellation = {});
+        explicit Session (std::ostream& out, Options options = {}, std::function<bool (const juce::var& id)> takeCancellation = {});
         ~Session();
 
         // A message as parsed; the exit code once it was the exit notification
@@ -47,6 +61,12 @@ namespace LanguageServer
         // whenever no message is waiting)
         bool deferDiagnostics = false;
         void publishDiagnostics();
+
+        // Work that goes on between messages (a workspace scan): run()
+        // does a step of it whenever no message waits. Unless diagnostics
+        // are deferred, receive() does all of it before it returns.
+        bool hasWork() const;
+        void work();
 
     private:
         class Impl;

@@ -25,6 +25,12 @@ namespace Platform
     // (the language server): Windows' C runtime would turn "\n" into "\r\n"
     void useBinaryStandardStreams();
 
+    // Ends this program (exit code 1, at once) when process `processId` has
+    // gone: a language server must not outlive the editor that started it.
+    // False where there is no such process now, or it cannot be watched;
+    // then nothing happens. Watching the same process again adds nothing.
+    bool exitWhenProcessEnds (juce::int64 processId);
+
     // Why no window can be opened here, in a few words for the terminal;
     // empty where one can
     juce::String missingDisplayReason();

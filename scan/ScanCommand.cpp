@@ -1,6 +1,7 @@
 #include "scan/ScanCommand.h"
 
 #include "scan/ScanFormats.h"
+#include "scan/SourceFile.h"
 #include "scan/SourceScan.h"
 #include "scan/SourceTree.h"
 
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <optional>
@@ -164,51 +164,6 @@ juce::String read (const juce::StringArray& arguments, Request& request)
     return {};
 }
 
-// A file's bytes, or why they could not be had; nothing and no message for a
-// file that is skipped with a note
-struct Reading
-{
-    size_t size = 0;
-    std::string error;
-    std::string note;
-};
-
-// Reads into `bytes`, which each worker keeps from file to file
-Reading readFile (const std::filesystem::path& path, std::string& bytes)
-{
-    Reading reading;
-    std::ifstream stream (path, std::ios::binary | std::ios::ate);
-
-    if (! stream)
-    {
-        std::error_code error;
-        [[maybe_unused]] const auto status = std::filesystem::status (path, error);
-        reading.error = "cannot be read" + (error ? ": " + error.message() : std::string());
-        return reading;
-    }
-
-    const auto size = (std::uintmax_t) stream.tellg();
-
-    if (size > SourceScan::maxFileBytes)
-    {
-        reading.note = "skipped: larger than 16 MiB";
-        return reading;
-    }
-
-    stream.seekg (0);
-
-    if (bytes.size() < size)
-        bytes.resize ((size_t) size);
-
-    stream.read (bytes.data(), (std::streamsize) size);
-    reading.size = (size_t) stream.gcount();
-
-    if (stream.bad())
-        reading.error = "cannot be read";
-
-    return reading;
-}
-
 struct Outcome
 {
     ScanReport::File file;
@@ -283,7 +238,7 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
             if (job->standardInput)
                 continue;
 
-            auto reading = readFile (job->path, bytes);
+            auto reading = SourceFile::read (job->path, bytes);
             job->outcome.error = std::move (reading.error);
             job->outcome.note = std::move (reading.note);
 

@@ -88,6 +88,7 @@ namespace ScanReport
         bool nearDuplicates = true;                  // look for them at all
         double duplicateDeltaE = 1.0;                // near-duplicate's reach
         std::optional<double> maxDeltaE;             // report only literals within this of a name
+        std::string distanceName = "dE00";           // how messages write CIEDE2000 (ASCII for compilers' lines)
     };
 
     // The nearest swatch of each colour, worked out once however often it is

@@ -26,7 +26,7 @@ std::string placeOf (const File& file, const Literal& literal)
 // 100): colours further apart in lightness than this need no distance
 constexpr double largestSL = 1.75;
 
-void findNearDuplicates (const std::vector<File>& files, double reach, std::vector<Diagnostic>& diagnostics)
+void findNearDuplicates (const std::vector<File>& files, double reach, const std::string& distanceName, std::vector<Diagnostic>& diagnostics)
 {
     // The first place each colour is written, in scan order
     struct Written
@@ -94,7 +94,7 @@ void findNearDuplicates (const std::vector<File>& files, double reach, std::vect
         d.file = second.file;
         d.literal = second.literal;
         d.other = std::make_pair (first.file, first.literal);
-        d.message = hex (juce::Colour (second.argb)) + " is dE00 " + CopyFormats::asDistance (distance) + " from "
+        d.message = hex (juce::Colour (second.argb)) + " is " + distanceName + " " + CopyFormats::asDistance (distance) + " from "
                   + hex (juce::Colour (first.argb)) + " at " + placeOf (files[first.file], files[first.file].literals[first.literal])
                   + ": likely the same colour written twice";
         diagnostics.push_back (std::move (d));
@@ -190,7 +190,7 @@ std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& setting
                 d.literal = l;
                 d.message = "six hex digits: JUCE reads this as " + hex (literal.colour) + ", fully transparent; "
                           + "write " + literal.fixText + " for the opaque colour (nearest "
-                          + nameAsCode (match.first(), literal.qualified) + ", dE00 " + CopyFormats::asDistance (match.deltaE) + ")";
+                          + nameAsCode (match.first(), literal.qualified) + ", " + settings.distanceName + " " + CopyFormats::asDistance (match.deltaE) + ")";
                 d.fixRange = literal.fixRange;
                 d.fixText = literal.fixText;
                 d.fixDescription = "Write the alpha: " + literal.fixText;
@@ -214,7 +214,7 @@ std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& setting
     }
 
     if (settings.nearDuplicates)
-        findNearDuplicates (files, settings.duplicateDeltaE, diagnostics);
+        findNearDuplicates (files, settings.duplicateDeltaE, settings.distanceName, diagnostics);
 
     std::stable_sort (diagnostics.begin(), diagnostics.end(), [] (const Diagnostic& a, const Diagnostic& b)
     {

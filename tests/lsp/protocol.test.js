@@ -79,7 +79,9 @@ test('the lifecycle: capabilities, the order of things, and exit codes', async (
         positionEncoding: 'utf-16',
         textDocumentSync: { openClose: true, change: lsp.TextDocumentSyncKind.Incremental },
         colorProvider: true, hoverProvider: true,
-        codeActionProvider: { codeActionKinds: ['quickfix'] } });
+        codeActionProvider: { codeActionKinds: ['quickfix'] },
+        executeCommandProvider: { commands: ['tintora.server.scanWorkspace'] },
+        workspace: { workspaceFolders: { supported: true, changeNotifications: true } } });
     assert.equal(result.serverInfo.name, 'Tintora');
     server.connection.sendNotification(lsp.InitializedNotification.type, {});
 
@@ -148,13 +150,18 @@ test('colours, picker forms, hovers, diagnostics and fixes of a document, and af
     forms = await present(dodgerblue, css.range);
     assert.deepEqual(forms.map((f) => f.label), ['#1e90ff']);
 
-    // Hover: the colour, the nearest and two more, and the trap's fix as code
+    // Hover: the colour, the nearest and two more. Editors show the
+    // diagnostic beside it, so the trap is said there only, and both write
+    // the distance one way
     const hover = await server.connection.sendRequest(lsp.HoverRequest.type,
                                                       { textDocument: { uri: URI }, position: { line: 9, character: 30 } });
     assert.equal(hover.contents.kind, 'markdown');
     assert.match(hover.contents.value, /^\*\*0x001e90ff\*\* as JUCE reads `juce::Colour \(0x1e90ff\)` \(alpha 0: fully transparent\)/);
     assert.match(hover.contents.value, /Then: `juce::Colours::/);
-    assert.match(hover.contents.value, /\*\*Alpha trap:\*\*[^]*```cpp\njuce::Colour \(0xff1e90ff\)\n```/);
+    assert.doesNotMatch(hover.contents.value, /six hex digits|trap/i);
+    assert.match(diagnostics[0].message, /six hex digits: JUCE reads this as 0x001e90ff, fully transparent; write 0xff1e90ff for the opaque colour \(nearest juce::Colours::dodgerblue, ΔE₀₀ 0\.00\)$/);
+    for (const text of [hover.contents.value, ...diagnostics.map((d) => d.message)])
+        assert.doesNotMatch(text, /dE00/);
     const plain = await server.connection.sendRequest(lsp.HoverRequest.type,
                                                       { textDocument: { uri: URI }, position: { line: 7, character: 30 } });
     assert.match(plain.contents.value, /Nearest JUCE colour: `juce::Colours::black` \(0xff000000\), ΔE₀₀ 11\.17/);

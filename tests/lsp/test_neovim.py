@@ -50,7 +50,7 @@ class NeovimTests(unittest.TestCase):
         self.assertEqual(len(seen["colours"]), 19)
         self.assertEqual([p["label"] for p in seen["presentations"]],
                          ["juce::Colours::dodgerblue", "juce::Colour (0xff1e90ff)", "juce::Colour::fromRGB (30, 144, 255)"])
-        self.assertIn("**Alpha trap:**", seen["hover"]["contents"]["value"])
+        self.assertIn("**0x001e90ff** as JUCE reads", seen["hover"]["contents"]["value"])
         self.assertEqual(seen["action_titles"], ["Write the alpha: 0xff1e90ff"])
         self.assertEqual(seen["fixed_line"], "const auto accent   = juce::Colour (0xff1e90ff);")
         self.assertEqual([d["line"] for d in seen["diagnostics_after_fix"]], [19])

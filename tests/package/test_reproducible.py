@@ -2,10 +2,11 @@
 
 The packages (scripts/package, before the tests) are built a second time from
 a copy of the same sources in another folder, minutes later, with another
-umask, time zone and locale. The three packages, their SHA256SUMS, and both
+umask, time zone and locale. The packages, their SHA256SUMS, and both
 programs must be identical byte for byte; where they are not, diffoscope's
 report on each goes to the test artefacts (reproducible/)."""
 
+import calendar
 import filecmp
 import glob
 import io
@@ -26,12 +27,16 @@ REPORT_LIMIT = 5_000_000
 DEB = f"tintora_{VERSION}_amd64.deb"
 ZIP = f"Tintora-{VERSION}-win64.zip"
 INSTALLER = f"Tintora-{VERSION}-win64-setup.exe"
+VSIX_LINUX = f"tintora-vscode-{VERSION}-linux-x64.vsix"
+VSIX_WINDOWS = f"tintora-vscode-{VERSION}-win32-x64.vsix"
 
 # What is compared, as paths below a source tree
 ARTEFACTS_BUILT = {
     DEB: f"build/packages/{DEB}",
     ZIP: f"build/packages/{ZIP}",
     INSTALLER: f"build/packages/{INSTALLER}",
+    VSIX_LINUX: f"build/packages/{VSIX_LINUX}",
+    VSIX_WINDOWS: f"build/packages/{VSIX_WINDOWS}",
     "SHA256SUMS": "build/packages/SHA256SUMS",
     "tintora": "build/release/app/Tintora_artefacts/Release/tintora",
     "Tintora.exe": "build/windows/app/Tintora_artefacts/Release/Tintora.exe",
@@ -118,7 +123,7 @@ class ReproducibleBuildTests(unittest.TestCase):
         self.assertEqual(differing, [], "built twice, these differ (diffoscope's reports named)")
 
     def test_packages_are_identical(self):
-        self.assert_identical([DEB, ZIP, INSTALLER, "SHA256SUMS"])
+        self.assert_identical([DEB, ZIP, INSTALLER, VSIX_LINUX, VSIX_WINDOWS, "SHA256SUMS"])
 
     def test_programs_are_identical(self):
         self.assert_identical(["tintora", "Tintora.exe"])
@@ -142,6 +147,19 @@ class ReproducibleBuildTests(unittest.TestCase):
                 with self.subTest(member=info.filename):
                     self.assertEqual(utc_time_of(info), epoch)
 
+        # A .vsix is a ZIP too, written by the extension's packager: local
+        # time without a zone, which the packaging sets to UTC
+        for vsix in (VSIX_LINUX, VSIX_WINDOWS):
+            with zipfile.ZipFile(os.path.join(PACKAGES, vsix)) as z:
+                for info in z.infolist():
+                    with self.subTest(vsix=vsix, member=info.filename):
+                        self.assertEqual(zip_local_time(info), epoch - epoch % 2)
+
+
+def zip_local_time(info):
+    """A ZIP member's DOS time (two-second steps), read as UTC."""
+    return calendar.timegm(info.date_time + (0, 0, 0))
+
 
 def utc_time_of(info):
     """The modification time from a ZIP member's extended-timestamp field (0x5455)."""
@@ -158,7 +176,7 @@ class ChecksumTests(unittest.TestCase):
     def test_sums_name_the_three_packages_and_match_them(self):
         with open(os.path.join(PACKAGES, "SHA256SUMS")) as f:
             named = sorted(line.split(None, 1)[1].strip().lstrip("*") for line in f if line.strip())
-        self.assertEqual(named, sorted([DEB, ZIP, INSTALLER]))
+        self.assertEqual(named, sorted([DEB, ZIP, INSTALLER, VSIX_LINUX, VSIX_WINDOWS]))
 
         checked = run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=PACKAGES)
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)

@@ -1,16 +1,18 @@
 """The Windows packages: the portable ZIP, and the installer run under Wine."""
 
+import json
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
 from tintora_session import CONTENT, run, wait_for  # noqa: E402
-from wine_session import WineTintora, drive_c, ensure_prefix, stop_wine, wine  # noqa: E402
+from wine_session import WineTintora, drive_c, ensure_prefix, stop_wine, wine, wine_env  # noqa: E402
 
 PACKAGES = os.environ.get("TINTORA_PACKAGES_DIR", "")
 EXE = os.environ.get("TINTORA_WINDOWS_EXE", "")
@@ -40,6 +42,35 @@ class PortableZipTests(unittest.TestCase):
             self.assertIn(f"Tintora {VERSION}", readme)
             self.assertIn("\r\n", readme)                  # Notepad-friendly line ends
             self.assertNotRegex(readme, r"@[A-Z_]+@")        # every placeholder filled in
+
+
+class VsixTests(unittest.TestCase):
+    """The VS Code extension for Windows: Tintora.exe inside, speaking the
+    protocol as VS Code's client starts it (--stdio appended)."""
+
+    def test_its_server_answers_a_session_started_as_vs_code_starts_it(self):
+        with zipfile.ZipFile(package(f"tintora-vscode-{VERSION}-win32-x64.vsix")) as z:
+            names = z.namelist()
+            self.assertIn("extension/server/Tintora.exe", names)
+            self.assertNotIn("extension/server/tintora", names)
+            self.assertFalse([n for n in names if "/node_modules/" in n], "bundled: no node_modules")
+            manifest = z.read("extension.vsixmanifest").decode()
+            self.assertIn('TargetPlatform="win32-x64"', manifest)
+
+            with open(EXE, "rb") as built:
+                self.assertEqual(z.read("extension/server/Tintora.exe"), built.read())
+
+            with tempfile.TemporaryDirectory() as folder:
+                server = z.extract("extension/server/Tintora.exe", folder)
+
+                ensure_prefix(os.environ.get("TINTORA_WINEPREFIX", ""))
+                tests = os.path.join(os.path.dirname(__file__), "..", "lsp")
+                command = json.dumps(["wine", server, "--lsp", "--stdio"])
+                env = wine_env(os.environ.get("TINTORA_WINEPREFIX", ""), dict(os.environ, TINTORA_LSP_COMMAND=command))
+                done = subprocess.run(["node", "--test", "--test-name-pattern=colours, picker forms", "protocol.test.js"],
+                                      cwd=tests, env=env, capture_output=True, text=True, timeout=300)
+                self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
+                self.assertIn("# pass 1", done.stdout)
 
 
 class InstallerTests(unittest.TestCase):

@@ -1,0 +1,331 @@
+'use strict';
+// The extension in a real VS Code: its .vsix installed into code-server with
+// no tintora on PATH, then used as a person would, through the workbench's
+// DOM (the editor's swatches and squiggles, hovers, the picker, quick fixes,
+// the Problems panel, the chart's webview). Start with tests/vscode/run.
+//
+// Timings are measured and written to the artefacts (metrics.json), never
+// asserted: they say how it went on this machine, not whether it works.
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('./harness');
+
+const FIXTURE = path.join(__dirname, 'fixture');
+const JUCE_MODULES = '/usr/share/juce/modules';
+const EDITOR = 'Editor.cpp';
+const metrics = {};
+
+/** The .vsix under test: the packaged one when there is one, else one made from the built program. */
+function extensionPackage() {
+    if (process.env.TINTORA_VSIX) {
+        return process.env.TINTORA_VSIX;
+    }
+    const packages = process.env.TINTORA_PACKAGES_DIR;
+    if (packages && fs.existsSync(packages)) {
+        const found = fs.readdirSync(packages).filter((n) => /^tintora-vscode-.+-linux-x64\.vsix$/.test(n)).sort();
+        if (found.length > 0) {
+            return path.join(packages, found.at(-1));
+        }
+    }
+    const app = process.env.TINTORA_APP;
+    assert.ok(app && fs.existsSync(app), `TINTORA_APP (the built program) is needed to package the extension: "${app}"`);
+    const version = process.env.TINTORA_VERSION ||
+        JSON.parse(fs.readFileSync(path.join(h.REPO, 'editors', 'vscode', 'package.json'), 'utf8')).version;
+    const out = path.join(process.env.TINTORA_BUILD_DIR || path.join(h.REPO, 'build'), 'vscode-test', 'vsix');
+    fs.rmSync(out, { recursive: true, force: true });
+    const made = spawnSync(path.join(h.REPO, 'editors', 'vscode', 'package-vsix'),
+                           ['--target', 'linux-x64', '--server', app, '--version', version, '--out', out],
+                           { encoding: 'utf8', timeout: 600_000 });
+    assert.equal(made.status, 0, `package-vsix failed:\n${made.stdout}${made.stderr}`);
+    return path.join(out, `tintora-vscode-${version}-linux-x64.vsix`);
+}
+
+/** Installs the .vsix into a new code-server, starts it and the browser, opens `workspace`. */
+async function startWith(server, vsix, workspace) {
+    const installed = server.installExtension(vsix);
+    assert.equal(installed.tintoraOnPath, '', 'no tintora may be on the PATH that code-server gets');
+    assert.equal(installed.status, 0, `--install-extension failed:\n${installed.stdout}${installed.stderr}`);
+    assert.match(installed.stdout, /was successfully installed/);
+    await server.start();
+    await server.openBrowser();
+    await server.openWorkbench(workspace);
+}
+
+function closeTo(actual, expected, tolerance, what) {
+    assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual}, expected ${expected} ± ${tolerance}`);
+}
+
+function count(text, part) {
+    return text.split(part).length - 1;
+}
+
+let vsix;
+
+before(() => {
+    vsix = extensionPackage();
+    assert.ok(fs.existsSync(vsix), `no .vsix at ${vsix}`);
+});
+
+after(() => {
+    fs.mkdirSync(h.ARTEFACTS, { recursive: true });
+    fs.writeFileSync(path.join(h.ARTEFACTS, 'metrics.json'), JSON.stringify(metrics, null, 2) + '\n');
+    console.log(`metrics (${path.join(h.ARTEFACTS, 'metrics.json')}):\n${JSON.stringify(metrics, null, 2)}`);
+});
+
+test('the extension in VS Code with its own server', { timeout: 900_000 }, async (t) => {
+    const server = new h.CodeServer('editor');
+    t.after(() => server.stop());
+    const fixture = server.copyFixture(FIXTURE, 'fixture');
+    // JUCE's own modules beside the fixture: the scan's real-sized tree
+    const workspace = path.join(server.root, 'tintora.code-workspace');
+    fs.writeFileSync(workspace, JSON.stringify({ folders: [{ path: fixture }, { path: JUCE_MODULES }] }));
+    const page = () => server.page;
+
+    await t.test('the .vsix installs with no tintora on PATH, its own server inside', async () => {
+        await startWith(server, vsix, workspace);
+        const listed = server.installedExtensions();
+        assert.ok(listed.some((l) => /^tintora\.tintora@\d+\.\d+\.\d+$/.test(l)), `installed: ${listed.join(', ')}`);
+        const folder = fs.readdirSync(server.extensions).find((n) => n.startsWith('tintora.tintora-'));
+        assert.ok(folder, `the extensions folder holds ${fs.readdirSync(server.extensions).join(', ')}`);
+        const bundled = path.join(server.extensions, folder, 'server', 'tintora');
+        fs.accessSync(bundled, fs.constants.X_OK);
+    });
+
+    await t.test('swatches: their colours, and on a line with wider characters, in the right place', async () => {
+        const opened = Date.now();
+        await h.openFromExplorer(page(), 'src/Editor.cpp', 'fixture');
+        await h.waitFor('the first swatch', async () => (await h.swatches(page(), EDITOR)).length > 0,
+                        { timeout: h.LONG, interval: 20 });
+        metrics.openToFirstSwatchMs = Date.now() - opened;
+        const all = await h.waitFor('the swatches of lines 6 to 9', async () => {
+            const found = await h.swatches(page(), EDITOR);
+            return [6, 7, 8, 9].every((l) => found.some((s) => s.line === l)) && found;
+        });
+        const on = (line) => all.filter((s) => s.line === line);
+
+        // Colour (0x1e90ff) is 0x001e90ff: drawn, and transparent
+        const [trap] = on(6);
+        assert.deepEqual(trap.rgba.slice(0, 3), [30, 144, 255], trap.colour);
+        assert.equal(trap.rgba[3], 0, `the trap's swatch is transparent: ${trap.colour}`);
+
+        const [half] = on(7);
+        assert.deepEqual(half.rgba.slice(0, 3), [255, 0, 0], half.colour);
+        closeTo(half.rgba[3], 0x80 / 255, 0.01, "0x80ff0000's alpha");
+
+        // After "héllo 😀" (é one UTF-16 unit but two UTF-8 bytes, the emoji
+        // two units and four bytes): right before its literal
+        const line8 = on(8);
+        assert.equal(line8.length, 1, JSON.stringify(line8));
+        assert.equal(line8[0].before, 'const auto label  = juce::String ("héllo 😀"); const auto after = ');
+        assert.deepEqual(line8[0].rgba, [0x33, 0x66, 0x99, 1], line8[0].colour);
+
+        assert.deepEqual(on(9)[0].rgba, [0x2e, 0x8b, 0x57, 1], on(9)[0].colour);
+        assert.equal(on(10).length, 0, 'no swatch where no colour is written');
+        await server.screenshot('swatches');
+    });
+
+    await t.test("the extension's activation time (Running Extensions)", async () => {
+        await h.runCommand(page(), 'Developer: Show Running Extensions');
+        const row = await h.waitFor('Tintora among the running extensions', () => page().evaluate(() => {
+            for (const r of document.querySelectorAll('.runtime-extensions-editor .monaco-list-row')) {
+                if (r.querySelector('.name')?.textContent.trim() === 'Tintora') {
+                    return { time: r.querySelector('.activation-time')?.textContent ?? '', text: r.textContent };
+                }
+            }
+            return null;
+        }), { timeout: h.SHORT });
+        metrics.activation = row.time || row.text;
+        const ms = row.time.match(/(\d+)\s*ms/);
+        if (ms) {
+            metrics.activationMs = Number(ms[1]);
+        }
+        await server.screenshot('running-extensions');
+        await h.chord(page(), 'Control+w');
+        await h.waitFor(`${EDITOR} active again`, () => h.activeEditorIs(page(), EDITOR));
+    });
+
+    await t.test("the alpha trap's squiggle, and its hover names the trap once", async () => {
+        const warnings = await h.waitFor('the warning squiggle on line 6', async () => {
+            const found = (await h.squiggles(page(), EDITOR)).filter((s) => s.kind === 'warning');
+            return found.some((s) => s.line === 6) && found;
+        });
+        assert.deepEqual([...new Set(warnings.map((s) => s.line))], [6], 'only the trap is warned about');
+
+        const point = await h.pointAt(page(), EDITOR, 6, '0x1e90ff', 4);
+        await page().mouse.move(point.x, point.y);
+        const text = await h.waitFor('the hover over the trap', async () => {
+            const shown = await h.hoverText(page());
+            return shown?.includes('0x001e90ff') && shown.includes('six hex digits') && shown;
+        });
+        fs.writeFileSync(path.join(server.artefacts, 'hover.txt'), text);
+        assert.match(text, /as JUCE reads/, 'the server\'s own hover');
+        assert.match(text, /dodgerblue/, 'the nearest name');
+        assert.equal(count(text, 'fully transparent'), 1, `the trap named once in the hover:\n${text}`);
+        const shot = await server.screenshot('hover');
+        metrics.readmeScreenshot = shot;
+        await page().mouse.move(5, 500);
+        await h.waitFor('the hover to go', async () => !(await h.hoverText(page()))?.includes('0x001e90ff'));
+    });
+
+    await t.test("the colour picker: the server's presentations, each written into the line", async () => {
+        const swatch = (await h.swatches(page(), EDITOR)).find((s) => s.line === 9);
+        await page().mouse.click(swatch.x, swatch.y);
+        const header = () => page().evaluate(() => {
+            const picked = [...document.querySelectorAll('.colorpicker-header .picked-color')].find((e) => e.offsetParent !== null);
+            return picked ? picked.textContent.trim() : null;
+        });
+        const first = await h.waitFor('the colour picker', header);
+        await server.screenshot('picker');
+        assert.equal(first, 'juce::Colours::seagreen', 'the name first, where the colour has one exactly');
+        assert.equal(await h.lineText(page(), EDITOR, 9), 'const auto picked = juce::Colour (0xff2e8b57);', 'opening the picker changes nothing');
+
+        const seen = [first];
+        for (const expected of ['juce::Colour (0xff2e8b57)', 'juce::Colour::fromRGB (46, 139, 87)', 'juce::Colours::seagreen']) {
+            await page().evaluate(() => [...document.querySelectorAll('.colorpicker-header .picked-color')]
+                .find((e) => e.offsetParent !== null).click());
+            const label = await h.waitFor(`the picker's next form (${expected})`, async () => {
+                const now = await header();
+                return now !== seen.at(-1) && now;
+            });
+            seen.push(label);
+            assert.equal(label, expected);
+            await h.waitFor(`line 9 to read ${expected}`, async () =>
+                (await h.lineText(page(), EDITOR, 9)) === `const auto picked = ${expected};`);
+        }
+        await h.chord(page(), 'Escape');
+    });
+
+    await t.test('the quick fix writes the alpha, the warning goes, the file is saved with it', async () => {
+        const point = await h.pointAt(page(), EDITOR, 6, '0x1e90ff', 3);
+        await page().mouse.click(point.x, point.y);
+        await h.chord(page(), 'Control+Period');
+        const fix = 'Write the alpha: 0xff1e90ff';
+        const row = await h.waitFor('the quick fix in the menu', async () => {
+            for (const r of await page().$$('.action-widget .monaco-list-row')) {
+                if ((await r.evaluate((e) => e.textContent)).includes(fix)) {
+                    return r;
+                }
+            }
+            return null;
+        });
+        await server.screenshot('quick-fix');
+        await row.click();
+        await h.waitFor('line 6 mended', async () =>
+            (await h.lineText(page(), EDITOR, 6)) === 'const auto trap   = juce::Colour (0xff1e90ff);');
+        await h.waitFor('the warning to go', async () =>
+            !(await h.squiggles(page(), EDITOR)).some((s) => s.kind === 'warning'));
+        await h.chord(page(), 'Control+s');
+        const file = path.join(fixture, 'src', 'Editor.cpp');
+        await h.waitFor('the mended line on disk', () =>
+            fs.readFileSync(file, 'utf8').split('\n')[5] === 'const auto trap   = juce::Colour (0xff1e90ff);');
+    });
+
+    await t.test('the chart panel: 143 swatches, a click inserts the name at the cursor, the search finds the nearest', async () => {
+        // The cursor where the panel's colour goes: before the ; of line 10
+        const point = await h.pointAt(page(), EDITOR, 10, 'chosen', 0);
+        await page().mouse.click(point.x, point.y);
+        await h.chord(page(), 'End');
+        await h.chord(page(), 'ArrowLeft');
+
+        const asked = Date.now();
+        await h.runCommand(page(), 'Tintora: Show the JUCE Colours');
+        const frame = await h.webviewFrame(page(), '#chart', 'the chart panel');
+        await h.waitFor('143 swatches', async () => (await frame.$$eval('#chart .swatch', (s) => s.length)) === 143,
+                        { interval: 20 });
+        metrics.panelFirstPaintMs = Date.now() - asked;
+
+        const chart = await frame.evaluate(() => ({
+            rows: document.querySelectorAll('#chart [role="row"]').length,
+            first: document.querySelector('#chart .swatch').getAttribute('aria-label'),
+            dodgerblue: (() => {
+                const b = document.querySelector('#chart .swatch[data-name="dodgerblue"]');
+                return b && { value: b.dataset.value, label: b.getAttribute('aria-label'), colour: getComputedStyle(b).backgroundColor };
+            })(),
+        }));
+        assert.equal(chart.rows, 9, 'rows A to I');
+        assert.match(chart.first, /^A 1 /);
+        assert.deepEqual(chart.dodgerblue, { value: '0xff1e90ff', label: 'C 10 dodgerblue (0xff1e90ff)', colour: 'rgb(30, 144, 255)' });
+        await server.screenshot('panel');
+
+        await frame.click('#chart .swatch[data-name="dodgerblue"]');
+        await h.waitFor('juce::Colours::dodgerblue at the cursor', async () =>
+            (await h.lineText(page(), EDITOR, 10)) === 'const auto chosen = juce::Colours::dodgerblue;');
+        await h.waitFor('the panel to say so', () => frame.evaluate(() =>
+            document.querySelector('#status')?.textContent.includes('Inserted juce::Colours::dodgerblue')));
+
+        await frame.type('#search', '#1f8fff');
+        const results = await h.waitFor('the nearest colours', () => frame.evaluate(() => {
+            const items = [...document.querySelectorAll('#results li.result')];
+            return items.length > 0 && items.map((li) => ({ name: li.dataset.name, text: li.textContent }));
+        }));
+        assert.equal(results[0].name, 'dodgerblue', JSON.stringify(results));
+        assert.equal(results.length, 3, 'three nearest');
+        assert.ok(await frame.evaluate(() => document.querySelector('#chart .swatch[data-name="dodgerblue"]').classList.contains('ringed')),
+                  'dodgerblue is ringed on the chart');
+        const shot = await server.screenshot('panel-search');
+        metrics.panelScreenshot = shot;
+    });
+
+    await t.test('Scan the Workspace fills the Problems panel, with a header never opened', async () => {
+        const asked = Date.now();
+        await h.runCommand(page(), 'Tintora: Scan the Workspace');
+        const done = await h.waitFor('the scan to report', async () =>
+            (await h.notifications(page())).find((n) => n.message.startsWith('Tintora scanned')), { timeout: h.LONG });
+        metrics.scanFixtureAndJuceModulesMs = Date.now() - asked;
+        metrics.scanReport = done.message;
+        assert.match(done.message, /^Tintora scanned \d+ files: \d+ colours, \d+ warnings/);
+
+        await h.chord(page(), 'Control+Shift+m');
+        const filter = '.markers-panel-container .viewpane-filter input, .panel .viewpane-filter input';
+        await page().waitForSelector(filter, { visible: true });
+        await page().type(filter, 'Palette.h');
+        const rows = await h.waitFor('Palette.h and its trap in the Problems panel', () => page().evaluate(() => {
+            const texts = [...document.querySelectorAll('.markers-panel .monaco-list-row')].map((r) => r.textContent);
+            return texts.some((t) => t.includes('Palette.h')) && texts.some((t) => t.includes('six hex digits')) && texts;
+        }));
+        assert.ok(rows.some((r) => r.includes('0x00336699')), rows.join('\n'));
+        await server.screenshot('problems');
+    });
+});
+
+test('a tintora.path that points nowhere: one clear notification, no second', { timeout: 600_000 }, async (t) => {
+    const missing = '/nonexistent/tintora';
+    const server = new h.CodeServer('missing-server', { 'tintora.path': missing });
+    t.after(() => server.stop());
+    const fixture = server.copyFixture(FIXTURE, 'fixture');
+    await startWith(server, vsix, fixture);
+    const page = server.page;
+
+    await h.openFromExplorer(page, 'src/Other.cpp');
+    const shown = await h.waitFor('the notification', async () => {
+        const found = (await h.notifications(page)).filter((n) => n.message.includes('Tintora'));
+        return found.length > 0 && found;
+    }, { timeout: h.LONG });
+    await server.screenshot('missing-server');
+    assert.equal(shown.length, 1, JSON.stringify(shown));
+    assert.match(shown[0].message, /^Tintora could not start its language server: .+\. Set “tintora\.path” to the Tintora program\.$/);
+    assert.ok(shown[0].message.includes(missing), `the message names the path: ${shown[0].message}`);
+    assert.deepEqual(shown[0].buttons, ['Open Settings']);
+
+    // Another C++ file opened, the first one opened again: still the one
+    await h.openFromExplorer(page, 'src/Editor.cpp');
+    await h.chord(page, 'Control+w');
+    await h.chord(page, 'Control+w');
+    await h.waitFor('no editor open', () => page.evaluate(() => document.querySelectorAll('.tabs-container .tab').length === 0));
+    await h.openFromExplorer(page, 'src/Other.cpp');
+    const all = (await h.allNotifications(page)).filter((m) => m.includes('Tintora'));
+    assert.equal(all.length, 1, JSON.stringify(all));
+
+    // Its button opens the setting
+    await h.waitFor('the notification shown again', async () => (await h.notifications(page)).length === 0);
+    await h.runCommand(page, 'Notifications: Show Notifications');
+    const button = await h.waitFor('the Open Settings button', () => page.$('.notifications-center .notification-list-item-buttons-container .monaco-button'));
+    await button.click();
+    await h.waitFor('the Settings editor on tintora.path', () => page.evaluate(() =>
+        [...document.querySelectorAll('.settings-editor .setting-item-contents')].some((s) => s.textContent.includes('Tintora: Path') || s.textContent.includes('Path'))));
+    await server.screenshot('settings');
+});

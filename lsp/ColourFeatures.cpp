@@ -6,6 +6,7 @@
 #include "colour/CopyFormats.h"
 #include "colour/NearestColour.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <rapidjson/stringbuffer.h>
@@ -237,7 +238,14 @@ juce::var hover (const Analysis& analysis, SourcePositions::Position at)
         juce::String text;
         text << "**" << hexOf (literal.colour) << "** as JUCE reads `" << utf8 (literal.code) << "`";
 
-        if (literal.colour.getAlpha() == 0)
+        // The trap's diagnostic already says it is transparent, and editors
+        // show it beside this: said once
+        const auto trapped = std::any_of (analysis.diagnostics.begin(), analysis.diagnostics.end(), [l] (const auto& d)
+        {
+            return d.literal == l && d.rule == ScanReport::Rule::alphaTrap;
+        });
+
+        if (literal.colour.getAlpha() == 0 && ! trapped)
             text << " (alpha 0: fully transparent)";
 
         text << "\n\nNearest JUCE colour: `" << utf8 (ScanReport::nameAsCode (matches.front().first(), true)) << "` ("

@@ -156,9 +156,14 @@ test('colours, picker forms, hovers, diagnostics and fixes of a document, and af
     const hover = await server.connection.sendRequest(lsp.HoverRequest.type,
                                                       { textDocument: { uri: URI }, position: { line: 9, character: 30 } });
     assert.equal(hover.contents.kind, 'markdown');
-    assert.match(hover.contents.value, /^\*\*0x001e90ff\*\* as JUCE reads `juce::Colour \(0x1e90ff\)` \(alpha 0: fully transparent\)/);
+    assert.match(hover.contents.value, /^\*\*0x001e90ff\*\* as JUCE reads `juce::Colour \(0x1e90ff\)`\n/);
     assert.match(hover.contents.value, /Then: `juce::Colours::/);
     assert.doesNotMatch(hover.contents.value, /six hex digits|trap/i);
+    assert.doesNotMatch(hover.contents.value, /fully transparent/, 'the diagnostic beside it says so');
+    // Transparent and no trap: the hover is the one to say it
+    const octal = await server.connection.sendRequest(lsp.HoverRequest.type,
+                                                      { textDocument: { uri: URI }, position: { line: 11, character: 30 } });
+    assert.match(octal.contents.value, /^\*\*0x000001ff\*\* as JUCE reads `Colour \(0777\)` \(alpha 0: fully transparent\)/);
     assert.match(diagnostics[0].message, /six hex digits: JUCE reads this as 0x001e90ff, fully transparent; write 0xff1e90ff for the opaque colour \(nearest juce::Colours::dodgerblue, ΔE₀₀ 0\.00\)$/);
     for (const text of [hover.contents.value, ...diagnostics.map((d) => d.message)])
         assert.doesNotMatch(text, /dE00/);

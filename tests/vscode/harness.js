@@ -249,6 +249,12 @@ class CodeServer {
     }
 
     async stop() {
+        // The page as it was last: what a failure was looking at
+        try {
+            if (this.page) {
+                await this.screenshot('last');
+            }
+        } catch { /* no page to take */ }
         try {
             await this.browser?.close();
         } catch { /* the browser may be gone already */ }

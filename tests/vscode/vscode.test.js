@@ -180,11 +180,13 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
         });
         const first = await h.waitFor('the colour picker', header);
         await server.screenshot('picker');
-        assert.equal(first, 'juce::Colours::seagreen', 'the name first, where the colour has one exactly');
+        // VS Code starts at the server's form that the line already reads as
+        assert.equal(first, 'juce::Colour (0xff2e8b57)', 'the form as written first');
         assert.equal(await h.lineText(page(), EDITOR, 9), 'const auto picked = juce::Colour (0xff2e8b57);', 'opening the picker changes nothing');
 
         const seen = [first];
-        for (const expected of ['juce::Colour (0xff2e8b57)', 'juce::Colour::fromRGB (46, 139, 87)', 'juce::Colours::seagreen']) {
+        // then the server's order (the exact name, the ARGB value, fromRGB), round again
+        for (const expected of ['juce::Colour::fromRGB (46, 139, 87)', 'juce::Colours::seagreen', 'juce::Colour (0xff2e8b57)']) {
             await page().evaluate(() => [...document.querySelectorAll('.colorpicker-header .picked-color')]
                 .find((e) => e.offsetParent !== null).click());
             const label = await h.waitFor(`the picker's next form (${expected})`, async () => {
@@ -268,6 +270,25 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
                   'dodgerblue is ringed on the chart');
         const shot = await server.screenshot('panel-search');
         metrics.panelScreenshot = shot;
+
+        // A background: every swatch's WCAG ratio, marked where it passes
+        await frame.type('#background', 'white');
+        const marks = await h.waitFor('the contrast marks', () => frame.evaluate(() => {
+            const of = (name) => {
+                const b = document.querySelector(`#chart .swatch[data-name="${name}"]`);
+                return b && b.dataset.ratio && { ratio: b.dataset.ratio, mark: b.querySelector('.mark')?.textContent ?? null,
+                                                 fails: b.classList.contains('fails'), label: b.getAttribute('aria-label'), title: b.title };
+            };
+            const all = [...document.querySelectorAll('#chart .swatch')];
+            return all.every((b) => b.dataset.ratio) && { black: of('black'), dodgerblue: of('dodgerblue'), white: of('white') };
+        }));
+        // (named as the drop-down names it, its text kept to the letter)
+        assert.match(marks.black.label, /^A 10 black \(0xff000000\)/);
+        assert.deepEqual(marks.black, { ratio: '21.00', mark: 'AAA', fails: false, label: marks.black.label,
+                                        title: `${marks.black.label}: 21.00 to 1, passes AAA` });
+        assert.equal(marks.white.ratio, '1.00');
+        assert.ok(marks.white.fails && marks.dodgerblue.fails, JSON.stringify(marks));
+        await server.screenshot('panel-contrast');
     });
 
     await t.test('Scan the Workspace fills the Problems panel, with a header never opened', async () => {
@@ -277,7 +298,7 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
             (await h.notifications(page())).find((n) => n.message.startsWith('Tintora scanned')), { timeout: h.LONG });
         metrics.scanFixtureAndJuceModulesMs = Date.now() - asked;
         metrics.scanReport = done.message;
-        assert.match(done.message, /^Tintora scanned \d+ files: \d+ colours, \d+ warnings/);
+        assert.match(done.message, /^Tintora scanned \d+ files: \d+ colours, \d+ warnings?/);
 
         await h.chord(page(), 'Control+Shift+m');
         const filter = '.markers-panel-container .viewpane-filter input, .panel .viewpane-filter input';
@@ -292,7 +313,7 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
     });
 });
 
-test('a tintora.path that points nowhere: one clear notification, no second', { timeout: 600_000 }, async (t) => {
+test('a tintora.path that points nowhere: one clear notification, no second, and its button leads to the mend', { timeout: 600_000 }, async (t) => {
     const missing = '/nonexistent/tintora';
     const server = new h.CodeServer('missing-server', { 'tintora.path': missing });
     t.after(() => server.stop());
@@ -325,7 +346,34 @@ test('a tintora.path that points nowhere: one clear notification, no second', { 
     await h.runCommand(page, 'Notifications: Show Notifications');
     const button = await h.waitFor('the Open Settings button', () => page.$('.notifications-center .notification-list-item-buttons-container .monaco-button'));
     await button.click();
-    await h.waitFor('the Settings editor on tintora.path', () => page.evaluate(() =>
-        [...document.querySelectorAll('.settings-editor .setting-item-contents')].some((s) => s.textContent.includes('Tintora: Path') || s.textContent.includes('Path'))));
+    // The Settings editor on that one setting, showing the path that failed
+    const shownSetting = await h.waitFor('the Settings editor on tintora.path', () => page.evaluate(() => {
+        const items = [...document.querySelectorAll('.settings-editor .setting-item-contents')].filter((e) => e.offsetParent !== null);
+        // (it shows the commonly used ones until its search has run)
+        return items.some((e) => e.textContent.includes('Tintora: Path'))
+            && items.map((e) => ({ text: e.textContent, value: e.querySelector('input, textarea')?.value ?? null }));
+    }));
+    assert.equal(shownSetting.length, 1, JSON.stringify(shownSetting));
+    assert.match(shownSetting[0].text, /Tintora: Path/);
     await server.screenshot('settings');
+
+    // Mended there (code-server is a remote window: the remote machine's
+    // setting, over the user's), the server starts without a reload
+    const folder = fs.readdirSync(server.extensions).find((n) => n.startsWith('tintora.tintora-'));
+    const program = path.join(server.extensions, folder, 'server', 'tintora');
+    const input = '.settings-editor .setting-item-contents input';
+    await page.click(input, { count: 3 });
+    await page.type(input, program);
+    const machineSettings = path.join(server.userData, 'Machine', 'settings.json');
+    await h.waitFor('the remote machine\'s settings to hold the path', () =>
+        fs.existsSync(machineSettings) && JSON.parse(fs.readFileSync(machineSettings, 'utf8'))['tintora.path'] === program);
+    await h.chord(page, 'Escape');
+    await h.waitFor('Other.cpp active again', () => h.activeEditorIs(page, 'Other.cpp'));
+    const swatches = await h.waitFor('the swatch of Other.cpp', async () => {
+        const found = await h.swatches(page, 'Other.cpp');
+        return found.length > 0 && found;
+    }, { timeout: h.LONG });
+    assert.deepEqual(swatches[0].rgba, [0x80, 0x80, 0x80, 1]);
+    const failures = (await h.allNotifications(page)).filter((m) => m.includes(program));
+    assert.deepEqual(failures, [], 'no message about the program that started');
 });

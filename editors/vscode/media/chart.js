@@ -209,6 +209,7 @@
         for (const b of chart.querySelectorAll('.swatch')) {
             b.classList.remove('fails');
             delete b.dataset.ratio;
+            b.title = b.getAttribute('aria-label');
             b.removeAttribute('aria-description');
             const mark = b.querySelector('.mark');
             if (mark) {
@@ -242,6 +243,8 @@
                 b.classList.add('fails');
                 b.setAttribute('aria-description', e.shown + ' to 1, fails AA');
             }
+            // The ratio on the pointer's hover, as a screen reader hears it
+            b.title = b.getAttribute('aria-label') + ': ' + b.getAttribute('aria-description');
         }
         say('On ' + answer.background + ', ' + passing + ' of ' + byId.size + ' pass AA for normal text');
     }

@@ -185,7 +185,11 @@ async function showStartError(reason: string): Promise<void> {
         open,
     );
     if (choice === open) {
-        await vscode.commands.executeCommand('workbench.action.openSettings', 'tintora.path');
+        // The program runs where the extension host does: in a remote window
+        // (code-server, SSH, WSL, containers) the setting is the remote's, and
+        // the Settings editor's User tab does not list machine settings there
+        const command = vscode.env.remoteName ? 'workbench.action.openRemoteSettings' : 'workbench.action.openSettings';
+        await vscode.commands.executeCommand(command, { query: '@id:tintora.path' });
     }
 }
 

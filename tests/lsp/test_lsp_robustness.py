@@ -189,8 +189,11 @@ class NonsenseTests(unittest.TestCase):
             self.server.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
                               "params": {"textDocument": {"uri": uri, "languageId": "cpp", "version": 1, "text": text}}})
             self.server.send({"jsonrpc": "2.0", "method": "textDocument/didClose", "params": {"textDocument": {"uri": uri}}})
+            # Each document handled before the next is sent: documents queued
+            # faster than they are analysed would measure the queue's peak
+            # (how fast this machine is), not what each one leaves behind
+            self.still_answers(400 + n)
             if n % 20 == 19:
-                self.still_answers(400 + n)
                 rss.append(self.server.rss_kib())
         # The first rounds settle the allocator; after that, no growth with
         # each document

@@ -13,6 +13,7 @@ const { test } = require('node:test');
 
 const rpc = require('vscode-jsonrpc/node');
 const lsp = require('vscode-languageserver-protocol');
+const { stop } = require('./shutdown');
 
 // The server's command: the Linux program, or another given as a JSON list
 // (the Wine test runs ["wine", "…/Tintora.exe", "--lsp"])
@@ -38,14 +39,6 @@ async function initialise(server, encodings = ['utf-16']) {
     return server.connection.sendRequest(lsp.InitializeRequest.type, {
         processId: process.pid, rootUri: null,
         capabilities: { general: { positionEncodings: encodings } } });
-}
-
-async function stop(server) {
-    await server.connection.sendRequest(lsp.ShutdownRequest.type);
-    await server.connection.sendNotification(lsp.ExitNotification.type);
-    const code = await server.exited;
-    server.connection.dispose();
-    return code;
 }
 
 // Waits for the next publishDiagnostics for a document version

@@ -15,6 +15,7 @@ const { test, after } = require('node:test');
 
 const rpc = require('vscode-jsonrpc/node');
 const lsp = require('vscode-languageserver-protocol');
+const { stop } = require('./shutdown');
 
 const APP = process.env.TINTORA_APP;
 const FIXTURE = path.join(__dirname, '..', 'data', 'scan', 'src');
@@ -40,14 +41,6 @@ function startServer(extraArguments = ['--stdio']) {
     connection.listen();
     const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
     return { child, connection, seen, exited };
-}
-
-async function stop(server) {
-    await server.connection.sendRequest(lsp.ShutdownRequest.type);
-    await server.connection.sendNotification(lsp.ExitNotification.type);
-    const code = await server.exited;
-    server.connection.dispose();
-    return code;
 }
 
 async function waitFor(what, condition, deadline = 20000) {

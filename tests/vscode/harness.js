@@ -532,7 +532,10 @@ async function webviewFrame(page, selector, what) {
             if (frame === page.mainFrame() || frame.detached) {
                 continue;
             }
-            if (await frame.$(selector).catch(() => null)) {
+            // Asked with a fresh `document` each time: puppeteer's frame.$()
+            // keeps the first document it sees, and a webview's frame is
+            // blank before its page is written into it
+            if (await frame.evaluate((s) => document.querySelector(s) !== null, selector).catch(() => false)) {
                 return frame;
             }
         }

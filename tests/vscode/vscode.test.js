@@ -259,6 +259,18 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
         await h.waitFor('the panel to say so', () => frame.evaluate(() =>
             document.querySelector('#status')?.textContent.includes('Inserted juce::Colours::dodgerblue')));
 
+        // From the keyboard: the arrows move from the swatch clicked, Enter inserts
+        await frame.focus('#chart .swatch[data-name="dodgerblue"]');
+        await page().keyboard.press('ArrowRight');
+        await page().keyboard.press('ArrowDown');
+        const marked = await h.waitFor('the focus one right and one down', () => frame.evaluate(() =>
+            document.activeElement?.classList.contains('swatch') && document.activeElement.getAttribute('aria-label')));
+        assert.match(marked, /^D 11 /);
+        const name = marked.match(/^D 11 (\w+)/)[1];
+        await page().keyboard.press('Enter');
+        await h.waitFor(`juce::Colours::${name} inserted too`, async () =>
+            (await h.lineText(page(), EDITOR, 10)) === `const auto chosen = juce::Colours::dodgerbluejuce::Colours::${name};`);
+
         await frame.type('#search', '#1f8fff');
         const results = await h.waitFor('the nearest colours', () => frame.evaluate(() => {
             const items = [...document.querySelectorAll('#results li.result')];
@@ -291,7 +303,7 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
         await server.screenshot('panel-contrast');
     });
 
-    await t.test('Scan the Workspace fills the Problems panel, with a header never opened', async () => {
+    await t.test('Scan the Workspace fills the Problems panel, with a header never opened and a file written since', async () => {
         const asked = Date.now();
         await h.runCommand(page(), 'Tintora: Scan the Workspace');
         const done = await h.waitFor('the scan to report', async () =>
@@ -310,15 +322,37 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
         }));
         assert.ok(rows.some((r) => r.includes('0x00336699')), rows.join('\n'));
         await server.screenshot('problems');
+
+        // A file written on disk afterwards, never opened: VS Code's watcher
+        // tells the server, whose findings follow
+        fs.writeFileSync(path.join(fixture, 'src', 'Later.cpp'), 'const auto later = juce::Colour (0x2e8b57);\n');
+        await page().click(filter, { count: 3 });
+        await page().type(filter, 'Later.cpp');
+        await h.waitFor('Later.cpp and its trap in the Problems panel', () => page().evaluate(() => {
+            const texts = [...document.querySelectorAll('.markers-panel .monaco-list-row')].map((r) => r.textContent);
+            return texts.some((t) => t.includes('Later.cpp')) && texts.some((t) => t.includes('0x002e8b57'));
+        }));
     });
 });
 
-test('a tintora.path that points nowhere: one clear notification, no second, and its button leads to the mend', { timeout: 600_000 }, async (t) => {
-    const missing = '/nonexistent/tintora';
-    const server = new h.CodeServer('missing-server', { 'tintora.path': missing });
+test('no server to start: one clear notification, no second, and its button leads to the mend', { timeout: 600_000 }, async (t) => {
+    // The bundled program gone from the installed extension (as when a virus
+    // scanner takes it away), kept elsewhere for the mend. (A tintora.path
+    // given in the user's settings before start-up is not used here: under
+    // load, code-server's extension host sometimes started without it.)
+    const server = new h.CodeServer('missing-server');
     t.after(() => server.stop());
     const fixture = server.copyFixture(FIXTURE, 'fixture');
-    await startWith(server, vsix, fixture);
+    const installed = server.installExtension(vsix);
+    assert.equal(installed.status, 0, installed.stderr);
+    const folder = fs.readdirSync(server.extensions).find((n) => n.startsWith('tintora.tintora-'));
+    const missing = path.join(server.extensions, folder, 'server', 'tintora');
+    const program = path.join(server.root, 'bin', 'tintora');
+    fs.mkdirSync(path.dirname(program));
+    fs.renameSync(missing, program);
+    await server.start();
+    await server.openBrowser();
+    await server.openWorkbench(fixture);
     const page = server.page;
 
     await h.openFromExplorer(page, 'src/Other.cpp');
@@ -358,12 +392,15 @@ test('a tintora.path that points nowhere: one clear notification, no second, and
     await server.screenshot('settings');
 
     // Mended there (code-server is a remote window: the remote machine's
-    // setting, over the user's), the server starts without a reload
-    const folder = fs.readdirSync(server.extensions).find((n) => n.startsWith('tintora.tintora-'));
-    const program = path.join(server.extensions, folder, 'server', 'tintora');
+    // setting), the server starts without a reload
     const input = '.settings-editor .setting-item-contents input';
+    // The whole path at once, as a paste gives it: typed key by key, the
+    // Settings editor saves (and the extension tries) each half-typed path
     await page.click(input, { count: 3 });
-    await page.type(input, program);
+    await page.$eval(input, (e, value) => {
+        e.value = value;
+        e.dispatchEvent(new Event('input', { bubbles: true }));
+    }, program);
     const machineSettings = path.join(server.userData, 'Machine', 'settings.json');
     await h.waitFor('the remote machine\'s settings to hold the path', () =>
         fs.existsSync(machineSettings) && JSON.parse(fs.readFileSync(machineSettings, 'utf8'))['tintora.path'] === program);

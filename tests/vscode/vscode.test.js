@@ -201,7 +201,7 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
         await h.chord(page(), 'Escape');
     });
 
-    await t.test('the quick fix writes the alpha, the warning goes, the file is saved with it', async () => {
+    await t.test('the quick fixes: the alpha written, the warning gone, the file saved with it; the exact name', async () => {
         const point = await h.pointAt(page(), EDITOR, 6, '0x1e90ff', 3);
         await page().mouse.click(point.x, point.y);
         await h.chord(page(), 'Control+Period');
@@ -224,6 +224,27 @@ test('the extension in VS Code with its own server', { timeout: 900_000 }, async
         const file = path.join(fixture, 'src', 'Editor.cpp');
         await h.waitFor('the mended line on disk', () =>
             fs.readFileSync(file, 'utf8').split('\n')[5] === 'const auto trap   = juce::Colour (0xff1e90ff);');
+
+        // A value that is exactly a named colour: its name, as a fix too
+        const exact = await h.pointAt(page(), EDITOR, 9, '0xff2e8b57', 3);
+        await page().mouse.click(exact.x, exact.y);
+        await h.waitFor('the cursor on line 9', () => page().evaluate(() =>
+            [...document.querySelectorAll('.statusbar-item')].some((e) => /^Ln 9, Col /.test(e.textContent.trim()))));
+        // The menu asked for again while it shows another line's fixes (the
+        // editor may still answer for where the cursor was)
+        const named = await h.waitFor('the name among the fixes', async () => {
+            for (const r of await page().$$('.action-widget .monaco-list-row')) {
+                if ((await r.evaluate((e) => e.textContent)).includes('Write juce::Colours::seagreen')) {
+                    return r;
+                }
+            }
+            await h.chord(page(), 'Escape');
+            await h.chord(page(), 'Control+Period');
+            return null;
+        }, { interval: 1000 });
+        await named.click();
+        await h.waitFor('line 9 named', async () =>
+            (await h.lineText(page(), EDITOR, 9)) === 'const auto picked = juce::Colours::seagreen;');
     });
 
     await t.test('the chart panel: 143 swatches, a click inserts the name at the cursor, the search finds the nearest', async () => {

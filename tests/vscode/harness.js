@@ -378,23 +378,29 @@ const FIND_EDITOR = `(name) => {
     return null;
 }`;
 
+// Runs in the page: that editor's shown lines, each with its number (lines
+// and their numbers are drawn in two layers, matched by their top)
+const SHOWN_LINES = `(findEditor, name) => {
+    const editor = eval(findEditor)(name);
+    if (!editor) {
+        return [];
+    }
+    const numbers = new Map([...editor.querySelectorAll('.margin-view-overlays > div')].map((d) =>
+        [d.style.top, Number(d.querySelector('.line-numbers')?.textContent)]));
+    return [...editor.querySelectorAll('.view-lines .view-line')].map((line) => ({ line, number: numbers.get(line.style.top) }));
+}`;
+
 /** The lines that editor shows: [{ number, text, top }], spaces as typed. */
 function editorLines(page, name) {
-    return page.evaluate((findEditor, name) => {
-        const editor = eval(findEditor)(name);
-        if (!editor) {
-            return [];
-        }
-        const numbers = new Map([...editor.querySelectorAll('.margin-view-overlays > div')].map((d) =>
-            [d.style.top, Number(d.querySelector('.line-numbers')?.textContent)]));
-        return [...editor.querySelectorAll('.view-lines .view-line')].map((line) => ({
-            number: numbers.get(line.style.top),
+    return page.evaluate((shownLines, findEditor, name) => {
+        return eval(shownLines)(findEditor, name).map(({ line, number }) => ({
+            number,
             top: line.style.top,
             // injected swatches are one no-break space each: left out
             text: [...line.querySelectorAll('span span')].filter((s) => !s.className.includes('colorpicker-color-decoration'))
                 .map((s) => s.textContent).join('').replace(/\u00a0/g, ' '),
         })).sort((a, b) => a.number - b.number);
-    }, FIND_EDITOR, name);
+    }, SHOWN_LINES, FIND_EDITOR, name);
 }
 
 async function lineText(page, name, number) {
@@ -406,22 +412,16 @@ async function lineText(page, name, number) {
  * colour as [r, g, b, a], the text of its line before it and its centre.
  */
 function swatches(page, name) {
-    return page.evaluate((findEditor, name) => {
-        const editor = eval(findEditor)(name);
-        if (!editor) {
-            return [];
-        }
-        const numbers = new Map([...editor.querySelectorAll('.margin-view-overlays > div')].map((d) =>
-            [d.style.top, Number(d.querySelector('.line-numbers')?.textContent)]));
+    return page.evaluate((shownLines, findEditor, name) => {
         const result = [];
-        for (const line of editor.querySelectorAll('.view-lines .view-line')) {
+        for (const { line, number } of eval(shownLines)(findEditor, name)) {
             let before = '';
             for (const span of line.querySelectorAll('span span')) {
                 if (span.className.includes('colorpicker-color-decoration')) {
                     const colour = getComputedStyle(span).backgroundColor;
                     const channels = colour.match(/[\d.]+/g).map(Number);
                     const r = span.getBoundingClientRect();
-                    result.push({ line: numbers.get(line.style.top), colour, rgba: channels.length === 3 ? [...channels, 1] : channels,
+                    result.push({ line: number, colour, rgba: channels.length === 3 ? [...channels, 1] : channels,
                                   before: before.replace(/\u00a0/g, ' '), x: r.left + r.width / 2, y: r.top + r.height / 2 });
                 } else {
                     before += span.textContent;
@@ -429,7 +429,7 @@ function swatches(page, name) {
             }
         }
         return result;
-    }, FIND_EDITOR, name);
+    }, SHOWN_LINES, FIND_EDITOR, name);
 }
 
 /**
@@ -437,11 +437,8 @@ function swatches(page, name) {
  * character `at` (an index into `text`).
  */
 async function pointAt(page, name, number, text, at = 0) {
-    const point = await page.evaluate((findEditor, name, number, text, at) => {
-        const editor = eval(findEditor)(name);
-        const top = [...editor.querySelectorAll('.margin-view-overlays > div')]
-            .find((d) => Number(d.querySelector('.line-numbers')?.textContent) === number)?.style.top;
-        const line = [...editor.querySelectorAll('.view-lines .view-line')].find((l) => l.style.top === top);
+    const point = await page.evaluate((shownLines, findEditor, name, number, text, at) => {
+        const line = eval(shownLines)(findEditor, name).find((l) => l.number === number)?.line;
         if (!line) {
             return null;
         }
@@ -469,7 +466,7 @@ async function pointAt(page, name, number, text, at = 0) {
             offset -= node.textContent.length;
         }
         return null;
-    }, FIND_EDITOR, name, number, text, at);
+    }, SHOWN_LINES, FIND_EDITOR, name, number, text, at);
     if (!point) {
         throw new Error(`"${text}" is not on line ${number} of ${name}`);
     }

@@ -1,5 +1,5 @@
 -- Neovim's own LSP client against tintora --lsp, headless, started by the
--- README's configuration (given with -u): opens a file, asks for its colours,
+-- documented configuration (given with -u): opens a file, asks for its colours,
 -- a picker form, a hover and a quick fix, applies the fix, edits the buffer,
 -- and asks again. Writes what it saw as JSON to $LSP_OUT and quits (an error
 -- is written there too). Run by test_neovim.py.

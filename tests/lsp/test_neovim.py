@@ -1,5 +1,5 @@
 """Neovim 0.7's own LSP client (headless) against tintora --lsp, configured
-by the README's own lines: the colours, a picker form, a hover, the
+by the documented lines (docs/lsp.md, Editors): the colours, a picker form, a hover, the
 diagnostics through vim.diagnostic, a quick fix applied as Neovim applies it,
 and an edit followed by new colours. The client side is neovim_client.lua."""
 
@@ -14,12 +14,12 @@ import unittest
 APP = os.environ["TINTORA_APP"]
 HERE = os.path.dirname(os.path.abspath(__file__))
 LOOK = os.path.join(HERE, "..", "data", "scan", "src", "Look.cpp")
-README = os.path.join(HERE, "..", "..", "README.md")
+EDITORS_DOC = os.path.join(HERE, "..", "..", "docs", "lsp.md")
 
 
 def readme_configuration():
-    """The README's Neovim lines, with the program under test for `tintora`"""
-    with open(README, encoding="utf-8") as file:
+    """The documented Neovim lines, with the program under test for `tintora`"""
+    with open(EDITORS_DOC, encoding="utf-8") as file:
         row = next(line for line in file if line.startswith("| Neovim 0.7"))
     snippet = re.search(r"\| `(vim\.api\.nvim_create_autocmd.+?)` \|$", row.rstrip()).group(1)
     assert "cmd = { 'tintora', '--lsp' }" in snippet

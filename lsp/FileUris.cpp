@@ -1,5 +1,7 @@
 #include "lsp/FileUris.h"
 
+#include "scan/PercentEncoding.h"
+
 namespace FileUris
 {
 namespace
@@ -37,25 +39,8 @@ std::string fromPath (const std::filesystem::path& path)
         bytes = "/" + std::string (1, (char) std::tolower ((unsigned char) bytes[0])) + bytes.substr (1);
    #endif
 
-    static const char* const digits = "0123456789ABCDEF";
     std::string uri = "file://";
-
-    for (const auto c : bytes)
-    {
-        const auto byte = (unsigned char) c;
-
-        if (isUnreserved (byte) || byte == '/')
-        {
-            uri += c;
-        }
-        else
-        {
-            uri += '%';
-            uri += digits[byte >> 4];
-            uri += digits[byte & 15];
-        }
-    }
-
+    appendPercentEncoded (uri, bytes, [] (unsigned char c, size_t) { return isUnreserved (c) || c == '/'; });
     return uri;
 }
 

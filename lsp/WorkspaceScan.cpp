@@ -33,6 +33,17 @@ std::vector<std::filesystem::path> WorkspaceScan::walk()
     return found;
 }
 
+// The files as the editor's URIs name them, whichever way they are escaped
+static std::set<std::string> keysOf (const std::vector<std::filesystem::path>& paths)
+{
+    std::set<std::string> keys;
+
+    for (const auto& path : paths)
+        keys.insert (FileUris::key (FileUris::fromPath (path)));
+
+    return keys;
+}
+
 void WorkspaceScan::start()
 {
     queue = walk();
@@ -40,10 +51,7 @@ void WorkspaceScan::start()
     sum = {};
     scanned = true;
 
-    std::set<std::string> tree;
-
-    for (const auto& path : queue)
-        tree.insert (FileUris::key (FileUris::fromPath (path)));
+    auto tree = keysOf (queue);
 
     // Findings of files the walk no longer reaches (a folder taken out of the
     // workspace, a file deleted while nobody watched) go
@@ -140,12 +148,7 @@ void WorkspaceScan::filesChanged (const std::vector<std::string>& uris)
     // Walked again rather than asked file by file, so that what counts as
     // the tree's (hidden and build folders, .gitignore files) is decided
     // by the walk alone
-    std::set<std::string> tree;
-
-    for (const auto& path : walk())
-        tree.insert (FileUris::key (FileUris::fromPath (path)));
-
-    inTree = std::move (tree);
+    inTree = keysOf (walk());
 
     for (const auto& uri : uris)
     {

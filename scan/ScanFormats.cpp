@@ -1,5 +1,7 @@
 #include "scan/ScanFormats.h"
 
+#include "scan/PercentEncoding.h"
+
 #include "colour/CopyFormats.h"
 
 #include "BuildInfo.h"
@@ -275,23 +277,12 @@ std::string uriOf (const std::string& shownPath)
         path.erase (0, 2);
 
     std::string uri = prefix;
-    static const char* const hexDigits = "0123456789ABCDEF";
 
-    for (size_t i = 0; i < path.size(); ++i)
+    appendPercentEncoded (uri, path, [windowsAbsolute] (unsigned char c, size_t i)
     {
-        const auto c = (unsigned char) path[i];
-        const bool plain = std::isalnum (c) || std::string_view ("-._~/!$&'()*+,;=@").find ((char) c) != std::string_view::npos
-                        || (c == ':' && windowsAbsolute && i == 1);
-
-        if (plain)
-            uri += (char) c;
-        else
-        {
-            uri += '%';
-            uri += hexDigits[c >> 4];
-            uri += hexDigits[c & 15];
-        }
-    }
+        return std::isalnum (c) || std::string_view ("-._~/!$&'()*+,;=@").find ((char) c) != std::string_view::npos
+            || (c == ':' && windowsAbsolute && i == 1);
+    });
 
     return uri;
 }

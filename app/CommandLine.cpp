@@ -456,20 +456,18 @@ int list (const Request& request, std::ostream& out)
     return success;
 }
 
-} // namespace
-
 //==============================================================================
 // What editors' clients add after the server's own command: the transport
 // (standard input and output is the only one spoken here) and the editor's
 // process, which the server ends with
-juce::String readServerArguments (const juce::StringArray& arguments, LanguageServer::Options& options)
+juce::String readServerArguments (const juce::StringArray& arguments, std::optional<juce::int64>& clientProcessId)
 {
     const auto readProcessId = [&] (const juce::String& text) -> juce::String
     {
         if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 10)
             return "--clientProcessId needs a process number, not '" + SafeText::excerpt (text) + "'";
 
-        options.clientProcessId = text.getLargeIntValue();
+        clientProcessId = text.getLargeIntValue();
         return {};
     };
 
@@ -506,6 +504,8 @@ juce::String readServerArguments (const juce::StringArray& arguments, LanguageSe
     return {};
 }
 
+} // namespace
+
 //==============================================================================
 bool wanted (const juce::StringArray& arguments)
 {
@@ -520,19 +520,20 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
 {
     if (arguments.contains ("--lsp"))
     {
-        LanguageServer::Options options;
+        std::optional<juce::int64> clientProcessId;
 
-        if (const auto mistake = readServerArguments (arguments, options); mistake.isNotEmpty())
+        if (const auto mistake = readServerArguments (arguments, clientProcessId); mistake.isNotEmpty())
         {
             err << "tintora: " << mistake.toStdString() << "\n"
                 << "Try 'tintora --help'.\n";
             return usageError;
         }
 
-        options.watchProcess = [] (juce::int64 processId) { return Platform::exitWhenProcessEnds (processId); };
+        if (clientProcessId)
+            Platform::exitWhenProcessEnds (*clientProcessId);
 
-        if (options.clientProcessId)
-            Platform::exitWhenProcessEnds (*options.clientProcessId);
+        LanguageServer::Options options;
+        options.watchProcess = [] (juce::int64 processId) { return Platform::exitWhenProcessEnds (processId); };
 
         Platform::useBinaryStandardStreams();
         return LanguageServer::run (in, out, options);

@@ -19,9 +19,6 @@ namespace LanguageServer
 {
     struct Options
     {
-        // The editor's process, from the command line (--clientProcessId)
-        std::optional<juce::int64> clientProcessId;
-
         // Asked to end the server when the editor's process (the
         // processId that initialize gives) has gone; none: nothing watched
         std::function<bool (juce::int64 processId)> watchProcess;

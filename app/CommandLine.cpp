@@ -536,7 +536,13 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
         options.watchProcess = [] (juce::int64 processId) { return Platform::exitWhenProcessEnds (processId); };
 
         Platform::useBinaryStandardStreams();
-        return LanguageServer::run (in, out, options);
+        Platform::prepareServerProcess();
+        const auto exitCode = LanguageServer::run (in, out, options);
+
+        if (! out)
+            err << "tintora: the editor has gone (its end of the output is closed)\n";
+
+        return exitCode;
     }
 
     if (arguments.contains ("--scan"))

@@ -9,16 +9,38 @@ namespace SafeText
 namespace
 {
 
-// The number of bytes of the UTF-8 character at `p`, or 0 where it is
-// malformed; never looks past the terminating zero
-int utf8Length (const char* p)
+// The number of bytes of the well-formed UTF-8 character at `p` (Unicode's
+// table 3-7: no overlong forms, no surrogates, nothing past U+10FFFF), or 0
+// where it is malformed; never looks past `end`, nor past a terminating zero
+int utf8Length (const char* p, const char* end)
 {
     const auto lead = (unsigned char) *p;
-    const auto length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+
+    if (lead < 0x80)
+        return 1;
+
+    unsigned low = 0x80, high = 0xbf;
+    int length = 0;
+
+    if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+    else if (lead == 0xe0)                  { length = 3; low = 0xa0; }
+    else if (lead == 0xed)                  { length = 3; high = 0x9f; }
+    else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
+    else if (lead == 0xf0)                  { length = 4; low = 0x90; }
+    else if (lead == 0xf4)                  { length = 4; high = 0x8f; }
+    else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+    else                                    return 0;
+
+    if (end - p < length)
+        return 0;
 
     for (int i = 1; i < length; ++i)
-        if (((unsigned char) p[i] & 0xc0) != 0x80)
+    {
+        const auto c = (unsigned char) p[i];
+
+        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xbf))
             return 0;
+    }
 
     return length;
 }
@@ -49,6 +71,7 @@ juce::String excerpt (const juce::String& text, int maxCharacters)
 
     juce::String result;
     auto* p = text.toRawUTF8();
+    const auto* end = p + std::strlen (p);
 
     while (isBlank ((unsigned char) *p))
         ++p;
@@ -58,7 +81,7 @@ juce::String excerpt (const juce::String& text, int maxCharacters)
         if (n == maxCharacters)
             return result.trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
 
-        const auto length = utf8Length (p);
+        const auto length = utf8Length (p, end);
         const auto c = length > 0 ? juce::CharPointer_UTF8 (p).getAndAdvance() : (juce::juce_wchar) 0xfffd;
         p += juce::jmax (1, length);
 
@@ -85,16 +108,35 @@ juce::String fromBytes (const char* data, size_t size)
         return fromBytes (copy.data(), copy.size());
     }
 
-    if (juce::CharPointer_UTF8::isValidString (data, (int) size))
+    const auto* end = data + size;
+    const auto* p = data;
+
+    while (p < end && utf8Length (p, end) > 0)
+        p += utf8Length (p, end);
+
+    if (p == end)
         return juce::String::fromUTF8 (data, (int) size);
 
-    juce::String result;
-    result.preallocateBytes (size);
+    // Each byte that starts no character reads as U+FFFD; the characters
+    // around it are kept as they are, so a column counted past it is true
+    std::string mended (data, (size_t) (p - data));
+    mended.reserve (size + 16);
 
-    for (size_t i = 0; i < size; ++i)
-        result += (unsigned char) data[i] < 0x80 ? (juce::juce_wchar) data[i] : (juce::juce_wchar) 0xfffd;
+    while (p < end)
+    {
+        if (const auto length = utf8Length (p, end); length > 0)
+        {
+            mended.append (p, (size_t) length);
+            p += length;
+        }
+        else
+        {
+            mended.append ("\xef\xbf\xbd");
+            ++p;
+        }
+    }
 
-    return result;
+    return juce::String::fromUTF8 (mended.data(), (int) mended.size());
 }
 
 bool readLine (std::streambuf& input, std::string& line, size_t maxBytes, bool& tooLong)

@@ -22,9 +22,10 @@ namespace SafeText
     juce::String excerpt (const juce::String& text, int maxCharacters = 24);
 
     // Text from bytes as they come from outside (a pipe, the command line),
-    // which need not be UTF-8: where they are not, every byte outside ASCII
-    // reads as U+FFFD, so nothing further on meets malformed text. A NUL
-    // byte reads as U+FFFD too: a String would end there.
+    // which need not be UTF-8: each byte that starts no well-formed
+    // character reads as U+FFFD, so nothing further on meets malformed text,
+    // and every character around it is kept. A NUL byte reads as U+FFFD
+    // too: a String would end there.
     juce::String fromBytes (const char* data, size_t size);
 
     // One line of `input` (its "\n" and a "\r" before it taken off), at most

@@ -289,6 +289,16 @@ juce::var diagnostics (const Analysis& analysis)
     return result;
 }
 
+namespace
+{
+
+bool sameRange (const ScanReport::Range& a, const ScanReport::Range& b)
+{
+    return a.line == b.line && a.column == b.column && a.endLine == b.endLine && a.endColumn == b.endColumn;
+}
+
+} // namespace
+
 juce::var codeActions (const Analysis& analysis, const juce::String& uri, const juce::var& rangeJson)
 {
     juce::Array<juce::var> result;
@@ -318,7 +328,7 @@ juce::var codeActions (const Analysis& analysis, const juce::String& uri, const 
         // The warning it mends, as published
         if (d.rule == ScanReport::Rule::alphaTrap)
             for (const auto& p : *published.getArray())
-                if (juce::JSON::toString (p["range"]) == juce::JSON::toString (rangeOf (literal.range)))
+                if (const auto r = readRange (p["range"]); r && sameRange (*r, literal.range))
                     action->setProperty ("diagnostics", juce::Array<juce::var> { p });
 
         result.add (action.get());

@@ -2,67 +2,70 @@
 
 #include "colour/SafeText.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 namespace JsonMessage
 {
-namespace
+
+std::optional<std::string> read (std::string_view text, rapidjson::Document& document)
 {
-
-int nesting (const std::string& text)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false;
-
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const auto c = text[i];
-
-        if (inString)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-
-            continue;
-        }
-
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max (deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return deepest;
+    return JsonReader::parse (text, document, maxDepth);
 }
 
-} // namespace
+juce::var toVar (const rapidjson::Value& value)
+{
+    switch (value.GetType())
+    {
+        case rapidjson::kNullType:      return {};
+        case rapidjson::kFalseType:     return false;
+        case rapidjson::kTrueType:      return true;
+
+        case rapidjson::kStringType:
+            return SafeText::fromBytes (value.GetString(), value.GetStringLength());
+
+        case rapidjson::kNumberType:
+            if (value.IsInt())      return value.GetInt();
+            if (value.IsInt64())    return (juce::int64) value.GetInt64();
+            return value.GetDouble();
+
+        case rapidjson::kArrayType:
+        {
+            juce::Array<juce::var> items;
+            items.ensureStorageAllocated ((int) value.Size());
+
+            for (const auto& item : value.GetArray())
+                items.add (toVar (item));
+
+            return items;
+        }
+
+        case rapidjson::kObjectType:
+        {
+            juce::DynamicObject::Ptr object (new juce::DynamicObject());
+
+            for (const auto& member : value.GetObject())
+            {
+                // An Identifier is never empty, and nothing asks for such a key
+                if (member.name.GetStringLength() > 0)
+                    object->setProperty (SafeText::fromBytes (member.name.GetString(), member.name.GetStringLength()),
+                                         toVar (member.value));
+            }
+
+            return object.get();
+        }
+    }
+
+    return {};
+}
 
 juce::Result parse (const std::string& text, juce::var& result)
 {
     result = juce::var();
+    rapidjson::Document document;
 
-    if (nesting (text) > maxDepth)
-        return juce::Result::fail ("JSON nested deeper than " + juce::String (maxDepth));
+    if (const auto problem = read (text, document))
+        return juce::Result::fail (*problem);
 
-    const auto json = SafeText::fromBytes (text.data(), text.size());
-    const auto parsed = juce::JSON::parse (json, result);
-
-    // JUCE's parse takes only an object or an array; any other JSON value is
-    // JSON all the same (and then no message)
-    if (parsed.failed() && ! json.trimStart().startsWithChar ('{') && ! json.trimStart().startsWithChar ('['))
-    {
-        result = juce::JSON::fromString (json);
-
-        if (! result.isVoid() || json.trim() == "null")
-            return juce::Result::ok();
-    }
-
-    return parsed;
+    result = toVar (document);
+    return juce::Result::ok();
 }
 
 juce::var object (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties)
@@ -73,6 +76,60 @@ juce::var object (std::initializer_list<std::pair<juce::Identifier, juce::var>> 
         result->setProperty (name, value);
 
     return result.get();
+}
+
+void write (JsonWriter& writer, const juce::var& value)
+{
+    if (value.isString())
+    {
+        const auto& text = value.toString();
+        writer.string ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+    }
+    else if (value.isBool())
+    {
+        writer.boolean ((bool) value);
+    }
+    else if (value.isInt() || value.isInt64())
+    {
+        writer.integer ((juce::int64) value);
+    }
+    else if (value.isDouble())
+    {
+        writer.number ((double) value, 6);
+    }
+    else if (const auto* items = value.getArray())
+    {
+        writer.startArray();
+
+        for (const auto& item : *items)
+            write (writer, item);
+
+        writer.endArray();
+    }
+    else if (auto* object = value.getDynamicObject())
+    {
+        writer.startObject();
+
+        for (const auto& property : object->getProperties())
+        {
+            const auto& name = property.name.toString();
+            writer.key ({ name.toRawUTF8(), name.getNumBytesAsUTF8() });
+            write (writer, property.value);
+        }
+
+        writer.endObject();
+    }
+    else
+    {
+        writer.null();
+    }
+}
+
+std::string toJson (const juce::var& value)
+{
+    JsonWriter writer (JsonWriter::Layout::compact);
+    write (writer, value);
+    return writer.text();
 }
 
 namespace
@@ -89,26 +146,16 @@ std::string framed (std::string_view json)
 
 std::string frame (const juce::var& message)
 {
-    // Six places: a colour's channel (the only fractions sent) to well within
-    // 1/255, written without printf's cost
-    return framed (juce::JSON::toString (message, true, 6).toStdString());
+    return framed (toJson (message));
 }
 
 std::string frameResult (const juce::var& id, std::string_view resultJson)
 {
-    const auto idJson = juce::JSON::toString (id, true).toStdString();
-
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer (buffer);
-    writer.StartObject();
-    writer.Key ("jsonrpc");
-    writer.String ("2.0");
-    writer.Key ("id");
-    writer.RawValue (idJson.data(), idJson.size(), id.isString() ? rapidjson::kStringType : rapidjson::kNumberType);
-    writer.Key ("result");
-    writer.RawValue (resultJson.data(), resultJson.size(), rapidjson::kArrayType);
-    writer.EndObject();
-    return framed ({ buffer.GetString(), buffer.GetSize() });
+    JsonWriter writer (JsonWriter::Layout::compact);
+    writer.startObject().field ("jsonrpc", "2.0").key ("id");
+    write (writer, id);
+    writer.key ("result").raw (resultJson).endObject();
+    return framed (writer.text());
 }
 
 } // namespace JsonMessage

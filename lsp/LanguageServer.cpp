@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <istream>
@@ -41,37 +42,98 @@ enum ErrorCode
     requestCancelled = -32800
 };
 
-// What the reading thread hands over: a message, what was wrong with one, or the end
+// What the reading thread hands over: a message as RapidJSON read it, what
+// was wrong with one, or the end. The thread uses nothing of JUCE's: the
+// server may end (and JUCE's globals with it) while it is still reading.
 struct Incoming
 {
     enum class Kind { message, notJson, problem, end };
 
     Kind kind = Kind::end;
-    juce::var message;
+    std::unique_ptr<rapidjson::Document> message;
     std::string problem;
+    size_t bytes = 0;
 };
+
+// A request's id as a key, the same whichever side reads it: "s" and the
+// string's bytes, or "i" and the integer; empty for what is no id
+std::string idKey (const rapidjson::Value& id)
+{
+    if (id.IsString())
+        return "s" + std::string (id.GetString(), id.GetStringLength());
+
+    if (id.IsInt64())
+        return "i" + std::to_string (id.GetInt64());
+
+    return {};
+}
 
 std::string idKey (const juce::var& id)
 {
-    return juce::JSON::toString (id, true).toStdString();
+    if (id.isString())
+        return "s" + id.toString().toStdString();
+
+    if (id.isInt() || id.isInt64())
+        return "i" + std::to_string ((juce::int64) id);
+
+    return {};
 }
 
-// Shared by the reading thread and the server, and kept by whichever ends last
+// Shared by the reading thread and the server, and kept by whichever ends
+// last. Bounded in messages and in bytes: a client that sends faster than
+// the server answers waits.
 struct Inbox
 {
     static constexpr size_t maxWaiting = 1024;
+    static constexpr size_t maxWaitingBytes = 128 * 1024 * 1024;
 
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Incoming> waiting;
-    std::set<std::string> cancelled;    // request ids, as JSON text
+    size_t waitingBytes = 0;
+
+    // Requests read and not yet answered, and those of them the client has
+    // cancelled. A cancel for a request already answered (the ordinary
+    // race) is dropped, so neither set outgrows the requests in hand.
+    std::set<std::string> pending, cancelled;
 
     bool takeCancellation (const juce::var& id)
     {
         const std::lock_guard<std::mutex> held (lock);
         return cancelled.erase (idKey (id)) > 0;
     }
+
+    void answered (const juce::var& id)
+    {
+        const auto key = idKey (id);
+        const std::lock_guard<std::mutex> held (lock);
+        pending.erase (key);
+        cancelled.erase (key);
+    }
+
+    bool hasRoomFor (size_t bytes) const
+    {
+        return waiting.size() < maxWaiting && (waiting.empty() || waitingBytes + bytes <= maxWaitingBytes);
+    }
 };
+
+bool isMethod (const rapidjson::Value& message, const char* method)
+{
+    if (! message.IsObject())
+        return false;
+
+    const auto found = message.FindMember ("method");
+    return found != message.MemberEnd() && found->value.IsString() && std::strcmp (found->value.GetString(), method) == 0;
+}
+
+const rapidjson::Value* member (const rapidjson::Value& object, const char* name)
+{
+    if (! object.IsObject())
+        return nullptr;
+
+    const auto found = object.FindMember (name);
+    return found != object.MemberEnd() ? &found->value : nullptr;
+}
 
 // The reading thread: frames and parses messages as they come, and takes a
 // $/cancelRequest at once, so that a request still waiting is not worked on
@@ -83,6 +145,7 @@ void readMessages (std::shared_ptr<Inbox> inbox, std::streambuf* input)
     {
         const auto read = reader.next();
         Incoming item;
+        item.bytes = read.text.size();
 
         if (read.kind == MessageReader::Result::Kind::end)
         {
@@ -93,28 +156,46 @@ void readMessages (std::shared_ptr<Inbox> inbox, std::streambuf* input)
             item.kind = Incoming::Kind::problem;
             item.problem = read.text;
         }
-        else if (const auto parsed = JsonMessage::parse (read.text, item.message); parsed.failed())
-        {
-            item.kind = Incoming::Kind::notJson;
-            item.problem = parsed.getErrorMessage().toStdString();
-        }
         else
         {
-            item.kind = Incoming::Kind::message;
+            item.message = std::make_unique<rapidjson::Document>();
 
-            if (item.message["method"] == juce::var ("$/cancelRequest"))
+            if (const auto problem = JsonMessage::read (read.text, *item.message))
             {
-                const std::lock_guard<std::mutex> held (inbox->lock);
+                item.kind = Incoming::Kind::notJson;
+                item.problem = *problem;
+                item.message.reset();
+            }
+            else
+            {
+                item.kind = Incoming::Kind::message;
+                const auto& message = *item.message;
 
-                if (inbox->cancelled.size() < 4096)
-                    inbox->cancelled.insert (idKey (item.message["params"]["id"]));
+                if (isMethod (message, "$/cancelRequest"))
+                {
+                    const auto* params = member (message, "params");
+                    const auto* id = params != nullptr ? member (*params, "id") : nullptr;
+                    const auto key = id != nullptr ? idKey (*id) : std::string();
 
-                continue;
+                    const std::lock_guard<std::mutex> held (inbox->lock);
+
+                    if (inbox->pending.count (key) > 0)
+                        inbox->cancelled.insert (key);
+
+                    continue;
+                }
+
+                if (const auto* id = member (message, "id"); id != nullptr && member (message, "method") != nullptr)
+                {
+                    const std::lock_guard<std::mutex> held (inbox->lock);
+                    inbox->pending.insert (idKey (*id));
+                }
             }
         }
 
         std::unique_lock<std::mutex> held (inbox->lock);
-        inbox->changed.wait (held, [&] { return inbox->waiting.size() < Inbox::maxWaiting; });
+        inbox->changed.wait (held, [&] { return inbox->hasRoomFor (item.bytes); });
+        inbox->waitingBytes += item.bytes;
         inbox->waiting.push_back (std::move (item));
         held.unlock();
         inbox->changed.notify_all();
@@ -157,8 +238,8 @@ bool isWanted (const std::string& uri, const std::string& languageId)
 class Session::Impl
 {
 public:
-    Impl (std::ostream& output, Options serverOptions, std::function<bool (const juce::var&)> cancelled)
-        : out (output), options (std::move (serverOptions)), takeCancellation (std::move (cancelled))
+    Impl (std::ostream& output, Options serverOptions, Cancellations cancelled)
+        : out (output), options (std::move (serverOptions)), cancellations (std::move (cancelled))
     {
     }
 
@@ -219,7 +300,7 @@ public:
             return std::nullopt;
         }
 
-        if (takeCancellation != nullptr && takeCancellation (id))
+        if (cancellations.take != nullptr && cancellations.take (id))
         {
             fail (id, requestCancelled, "cancelled");
             return std::nullopt;
@@ -272,11 +353,11 @@ public:
             return;
 
         // A cancelled scan stops when nobody waits for it any more
-        if (takeCancellation != nullptr && ! scanRequests.empty())
+        if (cancellations.take != nullptr && ! scanRequests.empty())
         {
             for (auto i = scanRequests.begin(); i != scanRequests.end();)
             {
-                if (takeCancellation (*i))
+                if (cancellations.take (*i))
                 {
                     fail (*i, requestCancelled, "cancelled");
                     i = scanRequests.erase (i);
@@ -310,7 +391,7 @@ private:
     SourcePositions::Unit unit = SourcePositions::Unit::utf16;
     Documents documents;
     std::map<std::string, ColourFeatures::Analysis> analyses;     // made at the first question after each change
-    std::function<bool (const juce::var&)> takeCancellation;
+    Cancellations cancellations;
     ColourFeatures::Reusables reusables;
 
     // What the editor said it can do
@@ -356,12 +437,20 @@ private:
     void respond (const juce::var& id, const juce::var& result)
     {
         send (object ({ { "jsonrpc", "2.0" }, { "id", id }, { "result", result } }));
+        answered (id);
     }
 
     void fail (const juce::var& id, int code, const juce::String& message)
     {
         send (object ({ { "jsonrpc", "2.0" }, { "id", id },
                         { "error", object ({ { "code", code }, { "message", message } }) } }));
+        answered (id);
+    }
+
+    void answered (const juce::var& id)
+    {
+        if (cancellations.answered != nullptr && ! id.isVoid())
+            cancellations.answered (id);
     }
 
     void notify (const char* method, const juce::var& params)
@@ -791,7 +880,10 @@ private:
             return respond (id, juce::Array<juce::var>());
 
         if (name == "textDocument/documentColor")
-            return sendFramed (JsonMessage::frameResult (id, ColourFeatures::documentColours (*analysis)));
+        {
+            sendFramed (JsonMessage::frameResult (id, ColourFeatures::documentColours (*analysis)));
+            return answered (id);
+        }
 
         if (name == "textDocument/colorPresentation")
         {
@@ -830,8 +922,8 @@ private:
 };
 
 //==============================================================================
-Session::Session (std::ostream& out, Options options, std::function<bool (const juce::var&)> takeCancellation)
-    : impl (std::make_unique<Impl> (out, std::move (options), std::move (takeCancellation)))
+Session::Session (std::ostream& out, Options options, Cancellations cancellations)
+    : impl (std::make_unique<Impl> (out, std::move (options), std::move (cancellations)))
 {
 }
 
@@ -864,11 +956,15 @@ int run (std::istream& in, std::ostream& out, Options options)
 {
     auto inbox = std::make_shared<Inbox>();
 
-    // The reading thread may be waiting on the input when the server ends;
-    // it holds its own share of the inbox, and ends with the process
+    // The reading thread may be waiting on the input, or reading what came
+    // after exit, when the server ends: it holds its own share of the inbox,
+    // touches nothing that ends before the process does, and ends with it
     std::thread (readMessages, inbox, in.rdbuf()).detach();
 
-    Session session (out, std::move (options), [inbox] (const juce::var& id) { return inbox->takeCancellation (id); });
+    Cancellations cancellations;
+    cancellations.take = [inbox] (const juce::var& id) { return inbox->takeCancellation (id); };
+    cancellations.answered = [inbox] (const juce::var& id) { inbox->answered (id); };
+    Session session (out, std::move (options), std::move (cancellations));
 
     // Questions waiting are answered first: an edit's diagnostics go out
     // once nothing else is waiting, for the last of several edits only
@@ -892,6 +988,7 @@ int run (std::istream& in, std::ostream& out, Options options)
             inbox->changed.wait (held, [&] { return ! inbox->waiting.empty(); });
             item = std::move (inbox->waiting.front());
             inbox->waiting.pop_front();
+            inbox->waitingBytes -= item.bytes;
         }
 
         inbox->changed.notify_all();
@@ -902,8 +999,13 @@ int run (std::istream& in, std::ostream& out, Options options)
             case Incoming::Kind::problem:   session.receiveProblem (item.problem); break;
             case Incoming::Kind::notJson:   session.receiveUnparsable (item.problem); break;
             case Incoming::Kind::message:
-                if (const auto exitCode = session.receive (item.message))
+            {
+                const auto message = JsonMessage::toVar (*item.message);
+                item.message.reset();
+
+                if (const auto exitCode = session.receive (message))
                     return *exitCode;
+            }
 
                 break;
         }

@@ -29,8 +29,19 @@ namespace LanguageServer
     };
 
     // Returns the exit code: 0 after shutdown then exit, 1 for an exit (or
-    // the input's end) without shutdown, as the protocol has it
+    // the input's end) without shutdown, as the protocol has it; 1 too when
+    // the output can no longer be written (the client has gone)
     int run (std::istream& in, std::ostream& out, Options options = {});
+
+    // What the reading thread knows of the client's $/cancelRequest
+    struct Cancellations
+    {
+        // Whether the client has cancelled the request (and forgets it)
+        std::function<bool (const juce::var& id)> take;
+
+        // The request is answered: a cancel that comes for it later is stale
+        std::function<void (const juce::var& id)> answered;
+    };
 
     // The protocol without the reading thread: what the server does with
     // each message it is handed, its answers written to `out`. run() is a
@@ -38,9 +49,8 @@ namespace LanguageServer
     class Session
     {
     public:
-        // `takeCancellation` says whether the client has cancelled a request
-        // (and forgets it); none: nothing is ever cancelled
-        explicit Session (std::ostream& out, Options options = {}, std::function<bool (const juce::var& id)> takeCancellation = {});
+        // Without cancellations nothing is ever cancelled
+        explicit Session (std::ostream& out, Options options = {}, Cancellations cancellations = {});
         ~Session();
 
         // A message as parsed; the exit code once it was the exit notification

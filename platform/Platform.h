@@ -25,6 +25,11 @@ namespace Platform
     // (the language server): Windows' C runtime would turn "\n" into "\r\n"
     void useBinaryStandardStreams();
 
+    // A process that serves a client for long (the language server): a
+    // client that goes away ends it by a failed write, not by a signal, and
+    // its heap keeps to a few arenas, however many cores the machine has
+    void prepareServerProcess();
+
     // Ends this program (exit code 1, at once) when process `processId` has
     // gone: a language server must not outlive the editor that started it.
     // False where there is no such process now, or it cannot be watched;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -86,6 +87,71 @@ TEST (JsonMessage, RefusesDeepNestingAndFramesWhatItWrites)
     EXPECT_EQ (value["text"].toString(), text);
 }
 
+// What a client may put in a message's JSON, and what the session is handed
+TEST (JsonMessage, ReadsHostileTextWithinItsBounds)
+{
+    const auto deep = [] (int levels) { return std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']'); };
+
+    struct Case
+    {
+        const char* what;
+        std::string json;
+        bool reads;
+    };
+
+    const Case cases[]
+    {
+        { "nesting at the limit",                    deep (64),                                         true },
+        { "nesting past it",                         deep (65),                                         false },
+        { "brackets in a string are text",           "{\"a\": \"" + std::string (1000, '[') + "\\\"\"}", true },
+        // A quote that some parsers take for a string's start must not hide
+        // the brackets after it from the count, nor make the parser recurse
+        { "deep after a single quote",               "['\"'," + std::string (40000, '['),              false },
+        { "deep after a quoted single quote",        "[\"'\"," + deep (40000) + "]",                  false },
+        { "an exponent past any double",             "{\"a\": 1E6666666666}",                         false },
+        { "a single-quoted string",                  "{'a': 1}",                                        false },
+        { "trailing text",                           "{} x",                                            false },
+        { "unfinished",                              "{\"a\": ",                                      false },
+        { "not an object",                           "42",                                              true },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::var value;
+        EXPECT_EQ (JsonMessage::parse (c.json, value).wasOk(), c.reads) << c.what;
+    }
+}
+
+TEST (JsonMessage, ReadsTextAsTheEditorMeansIt)
+{
+    const auto read = [] (const std::string& json)
+    {
+        juce::var value;
+        EXPECT_TRUE (JsonMessage::parse (json, value).wasOk()) << json;
+        return value.toString();
+    };
+
+    const auto utf8 = [] (const char* bytes) { return juce::String::fromUTF8 (bytes); };
+
+    // A pair of escapes is one character; half a pair is U+FFFD, and
+    // whatever follows it is kept
+    EXPECT_EQ (read (R"("\ud83d\ude00")"), utf8 ("\xf0\x9f\x98\x80"));
+    EXPECT_EQ (read (R"("\ud83dA")"), utf8 ("\xef\xbf\xbd" "A"));
+    EXPECT_EQ (read (R"("\ud83d\u0041")"), utf8 ("\xef\xbf\xbd" "A"));
+    EXPECT_EQ (read (R"("x\ude00\ud83d")"), utf8 ("x\xef\xbf\xbd\xef\xbf\xbd"));
+    EXPECT_EQ (read (R"("\\ud83d")"), "\\ud83d");
+
+    // A byte that is not UTF-8 reads as U+FFFD, and only that byte
+    EXPECT_EQ (read ("\"\xc3\xa9\xff\xf0\x9f\x8e\xa8\xc3\""), utf8 ("\xc3\xa9\xef\xbf\xbd\xf0\x9f\x8e\xa8\xef\xbf\xbd"));
+    EXPECT_EQ (read ("\"\xed\xa0\x80\""), utf8 ("\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"));
+
+    // Written back, text beyond ASCII is escaped, and reads the same
+    const auto text = utf8 ("gr\xc3\xbcn \xf0\x9f\x98\x80 \x7f \x07");
+    const auto json = JsonMessage::toJson (text);
+    EXPECT_TRUE (std::all_of (json.begin(), json.end(), [] (char c) { return c >= 0x20 && c < 0x7f; })) << json;
+    EXPECT_EQ (read (json), text);
+}
+
 TEST (Documents, AppliesEditsInTheAgreedUnitsAndStaysWithinItsBounds)
 {
     Documents documents;
@@ -148,6 +214,18 @@ TEST (Documents, AppliesEditsInTheAgreedUnitsAndStaysWithinItsBounds)
 // A session driven in-process, its answers read back from what it wrote
 namespace
 {
+    juce::var json (const juce::String& text)
+    {
+        juce::var value;
+        EXPECT_TRUE (JsonMessage::parse (text.toStdString(), value).wasOk()) << text;
+        return value;
+    }
+
+    juce::String quoted (const juce::String& text)
+    {
+        return JsonMessage::toJson (text);
+    }
+
     struct Client
     {
         std::ostringstream written;
@@ -156,7 +234,7 @@ namespace
 
         Client()
         {
-            request ("initialize", juce::JSON::parse (R"({"capabilities": {}})"));
+            request ("initialize", json (R"({"capabilities": {}})"));
         }
 
         void send (const juce::String& method, const juce::var& params, const juce::var& id = {})
@@ -206,25 +284,24 @@ namespace
 
         void open (const juce::String& uri, const juce::String& text)
         {
-            send ("textDocument/didOpen", juce::JSON::parse ("{\"textDocument\": {\"uri\": " + juce::JSON::toString (uri)
-                                                             + ", \"languageId\": \"cpp\", \"version\": 1, \"text\": "
-                                                             + juce::JSON::toString (text) + "}}"));
+            send ("textDocument/didOpen", json ("{\"textDocument\": {\"uri\": " + quoted (uri)
+                                                + ", \"languageId\": \"cpp\", \"version\": 1, \"text\": "
+                                                + quoted (text) + "}}"));
         }
 
         void edit (const juce::String& uri, int line, int from, int to, const juce::String& text)
         {
             send ("textDocument/didChange",
-                  juce::JSON::parse ("{\"textDocument\": {\"uri\": " + juce::JSON::toString (uri) + ", \"version\": 2}, "
-                                     "\"contentChanges\": [{\"range\": {\"start\": {\"line\": " + juce::String (line)
-                                     + ", \"character\": " + juce::String (from) + "}, \"end\": {\"line\": " + juce::String (line)
-                                     + ", \"character\": " + juce::String (to) + "}}, \"text\": " + juce::JSON::toString (text) + "}]}"));
+                  json ("{\"textDocument\": {\"uri\": " + quoted (uri) + ", \"version\": 2}, "
+                        "\"contentChanges\": [{\"range\": {\"start\": {\"line\": " + juce::String (line)
+                        + ", \"character\": " + juce::String (from) + "}, \"end\": {\"line\": " + juce::String (line)
+                        + ", \"character\": " + juce::String (to) + "}}, \"text\": " + quoted (text) + "}]}"));
         }
 
         juce::String colours (const juce::String& uri)
         {
-            return juce::JSON::toString (request ("textDocument/documentColor",
-                                                  juce::JSON::parse ("{\"textDocument\": {\"uri\": " + juce::JSON::toString (uri) + "}}")),
-                                         true);
+            return JsonMessage::toJson (request ("textDocument/documentColor",
+                                                 json ("{\"textDocument\": {\"uri\": " + quoted (uri) + "}}")));
         }
     };
 }

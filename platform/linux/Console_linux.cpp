@@ -2,6 +2,8 @@
 #include "colour/SafeText.h"
 
 #include <cstring>
+#include <csignal>
+#include <malloc.h>
 
 juce::StringArray Platform::commandLineArguments (int argc, const char** argv)
 {
@@ -19,3 +21,15 @@ void Platform::useParentConsole() {}
 
 // Bytes are bytes here
 void Platform::useBinaryStandardStreams() {}
+
+void Platform::prepareServerProcess()
+{
+    // Writing to a closed pipe fails with EPIPE instead of ending the
+    // process silently; the server sees its output fail and ends with 1
+    std::signal (SIGPIPE, SIG_IGN);
+
+    // glibc gives each thread that meets contention an arena of its own, up
+    // to eight a core, and memory freed in one is not given back through
+    // another: two threads need no more than two
+    mallopt (M_ARENA_MAX, 2);
+}

@@ -50,6 +50,10 @@ void Platform::useParentConsole()
     std::atexit ([] { SetConsoleOutputCP (previousOutputCodePage); });
 }
 
+// A write to a pipe the client closed fails here without a signal, and the
+// heap is the system's
+void Platform::prepareServerProcess() {}
+
 void Platform::useBinaryStandardStreams()
 {
     _setmode (_fileno (stdin), _O_BINARY);

@@ -204,5 +204,152 @@ class NonsenseTests(unittest.TestCase):
         self.assertEqual(self.server.process.wait(timeout=30), 1)
 
 
+def frame(message):
+    body = json.dumps(message).encode()
+    return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+
+def blocked_in(pid):
+    """What each of the server's threads is blocked in: "read", "write",
+    "futex" or something else (a number), by the system call the kernel shows"""
+    names = {0: "read", 1: "write", 20: "write", 202: "futex"}     # x86-64: read, write, writev, futex
+    found = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/syscall") as f:
+                field = f.read().split()[0]
+        except (OSError, IndexError):
+            continue
+        found[int(tid)] = names.get(int(field), field) if field.lstrip("-").isdigit() else field
+    return found
+
+
+def wait_until(condition, what, timeout=120):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {timeout} s for {what}")
+        time.sleep(0.05)
+
+
+class StalledClientTests(unittest.TestCase):
+    """A client that stops reading the server's answers: the server blocks
+    writing, and what it reads meanwhile must stay bounded and in order"""
+
+    def setUp(self):
+        if os.uname().machine != "x86_64":
+            self.skipTest("reads x86-64 system call numbers")
+        self.process = subprocess.Popen([APP, "--lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        self.addCleanup(self.process.kill)
+        self.write(frame({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"capabilities": {}}}))
+        # An answer far larger than a pipe holds: the server's main thread is
+        # then blocked writing it until the client reads
+        text = "auto c = juce::Colour (0xff1e90ff);\n" * 40000
+        self.write(frame({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                          "params": {"textDocument": {"uri": "file:///big.cpp", "languageId": "cpp", "version": 1, "text": text}}}))
+        self.write(frame({"jsonrpc": "2.0", "id": 1, "method": "textDocument/documentColor",
+                          "params": {"textDocument": {"uri": "file:///big.cpp"}}}))
+        wait_until(lambda: blocked_in(self.process.pid).get(self.process.pid) == "write", "the server to block writing")
+
+    def write(self, data):
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def reader_is(self, state):
+        return any(tid != self.process.pid and what == state for tid, what in blocked_in(self.process.pid).items())
+
+    def answers(self):
+        """Every message the server writes, once the client reads again"""
+        out = self.process.stdout
+        while True:
+            header = out.readline()
+            if not header:
+                return
+            length = int(header.split(b":")[1])
+            out.readline()
+            yield json.loads(out.read(length))
+
+    def test_a_cancel_reaches_a_waiting_request_after_thousands_of_stale_ones(self):
+        # Cancels of requests answered long ago (the ordinary race), and of
+        # ids never sent: all stale, none may crowd out the one that matters
+        stale = b"".join(frame({"jsonrpc": "2.0", "method": "$/cancelRequest", "params": {"id": n}}) for n in range(10000))
+        self.write(stale)
+        self.write(frame({"jsonrpc": "2.0", "id": "wanted", "method": "textDocument/hover",
+                          "params": {"textDocument": {"uri": "file:///big.cpp"}, "position": {"line": 0, "character": 10}}}))
+        self.write(frame({"jsonrpc": "2.0", "method": "$/cancelRequest", "params": {"id": "wanted"}}))
+        # Everything read: the reading thread waits for more input
+        wait_until(lambda: self.reader_is("read"), "the reading thread to have read everything")
+        for message in self.answers():
+            if message.get("id") == "wanted":
+                self.assertEqual(message["error"]["code"], -32800, message)
+                return
+        self.fail("no answer to the cancelled request")
+
+    def test_messages_waiting_are_bounded_in_bytes(self):
+        # Thirty documents of 8 MiB: the reading thread stops taking them
+        # once those waiting hold its bound, and the client's writes wait
+        filler = "// " + "x" * 76 + "\n"
+        text = filler * (8 * 1024 * 1024 // len(filler))
+        messages = [frame({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                           "params": {"textDocument": {"uri": f"file:///doc{n}.cpp", "languageId": "cpp", "version": 1,
+                                                       "text": text}}}) for n in range(30)]
+        sent = []
+
+        def send_all():
+            for message in messages:
+                try:
+                    self.write(message)
+                except (BrokenPipeError, ValueError):
+                    return
+                sent.append(len(message))
+
+        writer = threading.Thread(target=send_all, daemon=True)
+        writer.start()
+        wait_until(lambda: self.reader_is("futex") or not writer.is_alive(), "the reading thread to stop taking messages")
+        self.assertTrue(writer.is_alive(), "every message was taken while none could be answered")
+        with open(f"/proc/{self.process.pid}/io") as io:
+            taken = next(int(line.split()[1]) for line in io if line.startswith("rchar:"))
+        self.assertLess(taken, 200 * 1024 * 1024)
+        self.assertLess(self.rss_kib(), 600 * 1024)
+
+    def rss_kib(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+
+
+class EndingTests(unittest.TestCase):
+    def test_messages_after_exit_do_not_crash_the_server_on_its_way_out(self):
+        # The reading thread is still reading these when the server ends
+        after = b"".join(frame({"jsonrpc": "2.0", "id": n, "method": "textDocument/hover",
+                                "params": {"textDocument": {"uri": "file:///a.cpp"},
+                                           "position": {"line": n, "character": 0}, "padding": {"k%d" % i: i for i in range(200)}}})
+                         for n in range(50))
+        for attempt in range(60):
+            with self.subTest(attempt=attempt):
+                process = subprocess.Popen([APP, "--lsp"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE)
+                try:
+                    _, err = process.communicate(frame({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {}})
+                                                 + frame({"jsonrpc": "2.0", "id": 1, "method": "shutdown"})
+                                                 + frame({"jsonrpc": "2.0", "method": "exit"}) + after, timeout=60)
+                except BrokenPipeError:
+                    err = b""
+                    process.wait(timeout=60)
+                self.assertEqual(process.returncode, 0, err.decode(errors="replace"))
+
+    def test_a_client_that_goes_away_ends_the_server_with_1_not_a_signal(self):
+        process = subprocess.Popen([APP, "--lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        process.stdout.close()
+        try:
+            for n in range(100):
+                process.stdin.write(frame({"jsonrpc": "2.0", "id": n, "method": "no/such/method"}))
+                process.stdin.flush()
+        except BrokenPipeError:
+            pass
+        self.assertEqual(process.wait(timeout=60), 1)
+        self.assertIn(b"the editor has gone", process.stderr.read())
+
+
 if __name__ == "__main__":
     unittest.main()

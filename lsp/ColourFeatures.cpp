@@ -105,7 +105,7 @@ Analysis analyse (const std::string& text, SourcePositions::Unit unit, Reusables
     Analysis analysis;
     analysis.text = text;
 
-    SourceScan::scan (text, reusables.workspace, analysis.file, unit, sinceLastAnalysis);
+    SourceScan::scan (text, reusables.workspace, analysis.file, unit, sinceLastAnalysis, maxLiterals, &analysis.literalsFound);
 
     std::vector<ScanReport::File> files { std::move (analysis.file) };
     // Near-duplicates are a whole tree's question: --scan's

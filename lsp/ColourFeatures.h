@@ -15,10 +15,16 @@
 // the protocol counts, in the units agreed with the editor).
 namespace ColourFeatures
 {
+    // A document with more colours than this has the first of them
+    // followed, and the editor is told: what an analysis keeps (and the
+    // answers made of it) grows with its colours, not only with its text
+    constexpr size_t maxLiterals = 25000;
+
     struct Analysis
     {
         std::string text;
         ScanReport::File file;
+        size_t literalsFound = 0;       // more than file.literals holds where past maxLiterals
         std::vector<ScanReport::Diagnostic> diagnostics;
         bool usesJucePrefix = true;     // how the document writes juce::Colour
     };

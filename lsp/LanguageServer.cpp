@@ -391,6 +391,8 @@ private:
     SourcePositions::Unit unit = SourcePositions::Unit::utf16;
     Documents documents;
     std::map<std::string, ColourFeatures::Analysis> analyses;     // made at the first question after each change
+    static constexpr size_t maxAnalysedLiterals = 4 * ColourFeatures::maxLiterals;
+    std::set<std::string> tooManyColours;                           // told so once
     Cancellations cancellations;
     ColourFeatures::Reusables reusables;
 
@@ -795,9 +797,31 @@ private:
         if (found == analyses.end())
         {
             const auto edit = uri == tokensDocument ? editedSince : std::nullopt;
-            found = analyses.emplace (uri, ColourFeatures::analyse (document->text, unit, reusables, edit)).first;
+            auto analysis = ColourFeatures::analyse (document->text, unit, reusables, edit);
             tokensDocument = uri;
             editedSince.reset();
+
+            if (analysis.literalsFound > analysis.file.literals.size())
+            {
+                if (tooManyColours.insert (uri).second)
+                    log (2, "tintora: " + juce::String (uri) + " holds " + juce::String ((juce::int64) analysis.literalsFound)
+                              + " colours: only the first " + juce::String ((juce::int64) ColourFeatures::maxLiterals) + " are followed");
+            }
+            else
+            {
+                tooManyColours.erase (uri);
+            }
+
+            // Analyses are remade on demand: past the budget, the others go
+            size_t kept = analysis.file.literals.size();
+
+            for (const auto& [other, held] : analyses)
+                kept += held.file.literals.size();
+
+            if (kept > maxAnalysedLiterals)
+                analyses.clear();
+
+            found = analyses.emplace (uri, std::move (analysis)).first;
         }
 
         return &found->second;

@@ -65,8 +65,11 @@ bool mayHoldColours (std::string_view source)
 }
 
 void scan (std::string_view source, Workspace& workspace, ScanReport::File& result, SourcePositions::Unit unit,
-           std::optional<CppTokens::Edit> sinceLastScan)
+           std::optional<CppTokens::Edit> sinceLastScan, size_t maxLiterals, size_t* found)
 {
+    if (found != nullptr)
+        *found = 0;
+
     if (sinceLastScan && workspace.holdsTokens)
     {
         CppTokens::retokenise (source, workspace.tokens, *sinceLastScan);
@@ -87,6 +90,12 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
     ColourLiterals::find (source, workspace.tokens, workspace.found);
 
     result.skipped += workspace.found.skipped;
+
+    if (found != nullptr)
+        *found = workspace.found.literals.size();
+
+    if (workspace.found.literals.size() > maxLiterals)
+        workspace.found.literals.resize (maxLiterals);
 
     if (workspace.found.literals.empty())
         return;

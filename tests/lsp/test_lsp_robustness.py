@@ -199,6 +199,25 @@ class NonsenseTests(unittest.TestCase):
         # each document
         self.assertLess(rss[-1] - rss[1], 16 * 1024, rss)
 
+    def test_documents_full_of_colours_are_followed_within_a_bound(self):
+        # 16 MiB of nothing but colours: 883,000 of them a document
+        line = "Colour (0x1e90ff);\n"
+        text = line * ((16 * 1024 * 1024 - 100) // len(line))
+        for n in range(2):
+            uri = f"file:///colours{n}.cpp"
+            self.server.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                              "params": {"textDocument": {"uri": uri, "languageId": "cpp", "version": 1, "text": text}}})
+            self.server.send({"jsonrpc": "2.0", "id": 500 + n, "method": "textDocument/documentColor",
+                              "params": {"textDocument": {"uri": uri}}})
+            colours = self.server.answer_to(500 + n, timeout=300)["result"]
+            self.assertEqual(len(colours), 25000)
+            self.assertEqual(colours[-1]["range"]["start"]["line"], 24999)
+            self.assertIn(f"tintora: {uri} holds {len(text) // len(line)} colours: only the first 25000 are followed",
+                          self.server.logs())
+        with open(f"/proc/{self.server.process.pid}/status") as status:
+            peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+        self.assertLess(peak, 1024 * 1024, "peak memory, KiB")
+
     def test_the_inputs_end_without_exit_ends_the_server_with_1(self):
         self.server.process.stdin.close()
         self.assertEqual(self.server.process.wait(timeout=30), 1)

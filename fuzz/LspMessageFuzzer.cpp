@@ -1,7 +1,7 @@
 // libFuzzer target for the language server: whatever bytes a client sends,
-// framing them, parsing their JSON and answering them must not crash, leak,
-// hang or stray into undefined behaviour, and every answer must be a framed
-// message of valid JSON.
+// framing them on the reading thread, parsing their JSON, answering them and
+// ending must not crash, leak, hang, race or stray into undefined behaviour,
+// and every answer must be a framed message of valid JSON.
 #include "lsp/JsonMessage.h"
 #include "lsp/LanguageServer.h"
 #include "lsp/MessageReader.h"
@@ -38,30 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    std::stringbuf input (std::string (reinterpret_cast<const char*> (data), size));
+    // Through the server's own reading thread and its way out, as a client
+    // meets it: what follows an exit is still being read when run() ends
+    std::istringstream input (std::string (reinterpret_cast<const char*> (data), size));
     std::ostringstream output;
-    MessageReader reader (input);
+
     // The messages only: a workspace scan would walk whatever folder a
     // mutated initialize names
     LanguageServer::Options options;
     options.readsFiles = false;
-    LanguageServer::Session session (output, options);
-
-    for (auto read = reader.next(); read.kind != MessageReader::Result::Kind::end; read = reader.next())
-    {
-        if (read.kind == MessageReader::Result::Kind::problem)
-        {
-            session.receiveProblem (read.text);
-            continue;
-        }
-
-        juce::var message;
-
-        if (const auto parsed = JsonMessage::parse (read.text, message); parsed.failed())
-            session.receiveUnparsable (parsed.getErrorMessage());
-        else if (session.receive (message))
-            break;
-    }
+    options.waitForReader = true;
+    LanguageServer::run (input, output, options);
 
     checkAnswers (output.str());
     return 0;

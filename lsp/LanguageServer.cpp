@@ -91,6 +91,7 @@ struct Inbox
     std::condition_variable changed;
     std::deque<Incoming> waiting;
     size_t waitingBytes = 0;
+    bool closed = false;        // the server has ended: the reading thread ends too
 
     // Requests read and not yet answered, and those of them the client has
     // cancelled. A cancel for a request already answered (the ordinary
@@ -143,6 +144,13 @@ void readMessages (std::shared_ptr<Inbox> inbox, std::streambuf* input)
 
     for (;;)
     {
+        {
+            const std::lock_guard<std::mutex> held (inbox->lock);
+
+            if (inbox->closed)
+                return;
+        }
+
         const auto read = reader.next();
         Incoming item;
         item.bytes = read.text.size();
@@ -194,7 +202,11 @@ void readMessages (std::shared_ptr<Inbox> inbox, std::streambuf* input)
         }
 
         std::unique_lock<std::mutex> held (inbox->lock);
-        inbox->changed.wait (held, [&] { return inbox->hasRoomFor (item.bytes); });
+        inbox->changed.wait (held, [&] { return inbox->closed || inbox->hasRoomFor (item.bytes); });
+
+        if (inbox->closed)
+            return;
+
         inbox->waitingBytes += item.bytes;
         inbox->waiting.push_back (std::move (item));
         held.unlock();
@@ -983,12 +995,30 @@ int run (std::istream& in, std::ostream& out, Options options)
     // The reading thread may be waiting on the input, or reading what came
     // after exit, when the server ends: it holds its own share of the inbox,
     // touches nothing that ends before the process does, and ends with it
-    std::thread (readMessages, inbox, in.rdbuf()).detach();
+    // (or after the message in hand, once the inbox is closed)
+    std::thread reading (readMessages, inbox, in.rdbuf());
+
+    const auto ending = [&inbox, &reading, &options] (int exitCode)
+    {
+        {
+            const std::lock_guard<std::mutex> held (inbox->lock);
+            inbox->closed = true;
+        }
+
+        inbox->changed.notify_all();
+
+        if (options.waitForReader)
+            reading.join();
+        else
+            reading.detach();
+
+        return exitCode;
+    };
 
     Cancellations cancellations;
     cancellations.take = [inbox] (const juce::var& id) { return inbox->takeCancellation (id); };
     cancellations.answered = [inbox] (const juce::var& id) { inbox->answered (id); };
-    Session session (out, std::move (options), std::move (cancellations));
+    Session session (out, options, std::move (cancellations));
 
     // Questions waiting are answered first: an edit's diagnostics go out
     // once nothing else is waiting, for the last of several edits only
@@ -1019,7 +1049,7 @@ int run (std::istream& in, std::ostream& out, Options options)
 
         switch (item.kind)
         {
-            case Incoming::Kind::end:       return session.exitCodeAtEnd();
+            case Incoming::Kind::end:       return ending (session.exitCodeAtEnd());
             case Incoming::Kind::problem:   session.receiveProblem (item.problem); break;
             case Incoming::Kind::notJson:   session.receiveUnparsable (item.problem); break;
             case Incoming::Kind::message:
@@ -1028,7 +1058,7 @@ int run (std::istream& in, std::ostream& out, Options options)
                 item.message.reset();
 
                 if (const auto exitCode = session.receive (message))
-                    return *exitCode;
+                    return ending (*exitCode);
             }
 
                 break;
@@ -1045,7 +1075,7 @@ int run (std::istream& in, std::ostream& out, Options options)
             session.publishDiagnostics();
 
         if (! out)
-            return 1;
+            return ending (1);
     }
 }
 

@@ -26,6 +26,11 @@ namespace LanguageServer
         // Whether the workspace's files may be read from disk (the scan
         // command); the fuzzer keeps to the messages
         bool readsFiles = true;
+
+        // For an input that never blocks (a test's, the fuzzer's): run()
+        // returns only once its reading thread has ended. Standard input may
+        // block for good, so the server never waits for it.
+        bool waitForReader = false;
     };
 
     // Returns the exit code: 0 after shutdown then exit, 1 for an exit (or

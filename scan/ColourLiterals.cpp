@@ -2,6 +2,7 @@
 
 #include "colour/ColourCatalogue.h"
 #include "colour/ColourText.h"
+#include "colour/SafeText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -818,8 +819,11 @@ private:
         const auto& token = tokens[args[0].token];
         const auto content = source.substr (token.contentBegin, token.contentEnd - token.contentBegin);
 
-        // An escape would need reading as the compiler does: not a literal here
-        if (! token.raw && content.find ('\\') != std::string_view::npos)
+        // An escape would need reading as the compiler does, and bytes that
+        // are not UTF-8 JUCE reads one way in a release build and stops at
+        // with an assertion in a debug one: neither is a literal here
+        if ((! token.raw && content.find ('\\') != std::string_view::npos)
+             || ! juce::CharPointer_UTF8::isValidString (content.data(), (int) content.size()))
             return false;
 
         fromStringArgument = args[0].token;
@@ -843,7 +847,7 @@ private:
             return;
 
         const auto name = CppTokens::spelling (source, tokens[k + 3]);
-        const auto* swatch = ColourCatalogue::findByName (juce::String::fromUTF8 (name.data(), (int) name.size()));
+        const auto* swatch = ColourCatalogue::findByName (SafeText::fromBytes (name.data(), name.size()));
 
         // JUCE's names are all lower case: Colours::Red is someone else's
         if (swatch == nullptr || swatch->name.toStdString() != name)
@@ -907,7 +911,7 @@ private:
 
             const auto text = source.substr (i, last - i);
 
-            if (const auto colour = ColourText::parse (juce::String::fromUTF8 (text.data(), (int) text.size())))
+            if (const auto colour = ColourText::parse (SafeText::fromBytes (text.data(), text.size())))
             {
                 Literal literal;
                 literal.form = Form::css;

@@ -1,5 +1,7 @@
 #include "scan/Gitignore.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -46,95 +48,231 @@ size_t matchClass (std::string_view pattern, char c, bool& matched)
 
 } // namespace
 
-bool Gitignore::matches (std::string_view pattern, std::string_view path)
+std::vector<Gitignore::Piece> Gitignore::cut (std::string_view pattern)
 {
-    while (! pattern.empty())
+    using Kind = Piece::Kind;
+    std::vector<Piece> pieces;
+
+    for (size_t i = 0; i < pattern.size();)
     {
-        if (pattern.substr (0, 2) == "**")
+        const auto rest = pattern.substr (i);
+
+        if (rest.substr (0, 2) == "**")
         {
-            const bool wholeName = pattern.size() == 2 || pattern[2] == '/';
-
-            if (wholeName)
+            // x/** matches all within; **/x and a/**/b any folders between
+            if (rest.size() == 2)
             {
-                // x/** matches all within; **/x and a/**/b any folders between
-                if (pattern.size() == 2)
-                    return true;
-
-                const auto rest = pattern.substr (3);
-
-                for (size_t i = 0; i <= path.size(); ++i)
-                    if ((i == 0 || path[i - 1] == '/') && matches (rest, path.substr (i)))
-                        return true;
-
-                return false;
+                pieces.push_back ({ Kind::rest });
+                break;
             }
 
-            pattern.remove_prefix (1);   // a ** inside a name is a *
+            if (rest[2] == '/')
+            {
+                pieces.push_back ({ Kind::anyFolders });
+                i += 3;
+            }
+            else
+            {
+                ++i;    // a ** inside a name is a *
+            }
+
             continue;
         }
 
-        const auto p = pattern[0];
-
-        if (p == '*')
+        if (rest[0] == '*' || rest[0] == '?')
         {
-            const auto rest = pattern.substr (1);
-
-            for (size_t i = 0; i <= path.size(); ++i)
-            {
-                if (matches (rest, path.substr (i)))
-                    return true;
-
-                if (i < path.size() && path[i] == '/')
-                    return false;
-            }
-
-            return false;
+            pieces.push_back ({ rest[0] == '*' ? Kind::star : Kind::anyCharacter });
+            ++i;
+            continue;
         }
 
-        if (path.empty())
+        bool unused = false;
+
+        if (const auto used = rest[0] == '[' ? matchClass (rest, 0, unused) : 0; used > 0)
+        {
+            pieces.push_back ({ Kind::characterClass, 0, (std::uint32_t) i });
+            i += used;
+            continue;
+        }
+
+        const bool escaped = rest[0] == '\\' && rest.size() > 1;
+        pieces.push_back ({ Kind::character, rest[escaped ? 1 : 0] });
+        i += escaped ? 2 : 1;
+    }
+
+    std::uint32_t name = 0;
+
+    for (auto& piece : pieces)
+    {
+        piece.name = name;
+
+        if (piece.kind == Kind::anyFolders || (piece.kind == Kind::character && piece.character == '/'))
+            ++name;
+    }
+
+    return pieces;
+}
+
+bool Gitignore::matches (std::string_view pattern, std::string_view path)
+{
+    return matches (pattern, cut (pattern), path);
+}
+
+// The path is read once, a character at a time, keeping every place in the
+// pattern that the characters so far can have reached: no backtracking, so a
+// pattern such as *a*a*a*a*b costs no more than its length for each character
+// (trying each way a star could match took exponential time).
+bool Gitignore::matches (std::string_view pattern, const std::vector<Piece>& pieces, std::string_view path)
+{
+    using Kind = Piece::Kind;
+
+    // Place 2k is before piece k; 2k + 1 is inside the folders a **/ at k
+    // skips, where the pattern goes on only after a /; 2n is the end
+    const auto end = (std::uint32_t) (2 * pieces.size());
+    const auto places = end + 1;
+    const auto names = pieces.empty() ? 1u : pieces.back().name + 1;
+    std::vector<std::uint32_t> buffer (3 * (size_t) places + 2 * (size_t) names);
+    auto* const reachedIn = buffer.data();
+    auto* current = reachedIn + places;
+    auto* next = current + places;
+    auto* const lastStar = next + places;           // in each name, in this step
+    auto* const lastStarIn = lastStar + names;
+    std::uint32_t currentCount = 0, nextCount = 0, step = 1;
+    bool matchesTheRest = false;
+
+    // A place, and those after it that a * or a **/ matching nothing reaches
+    const auto reach = [&] (std::uint32_t place)
+    {
+        for (;;)
+        {
+            if (reachedIn[place] == step)
+                return;
+
+            reachedIn[place] = step;
+            next[nextCount++] = place;
+
+            if (place == end || place % 2 != 0)
+                return;
+
+            const auto kind = pieces[place / 2].kind;
+            matchesTheRest = matchesTheRest || kind == Kind::rest;
+
+            if (kind != Kind::star && kind != Kind::anyFolders)
+                return;
+
+            place += 2;
+        }
+    };
+
+    reach (0);
+
+    for (const auto c : path)
+    {
+        if (matchesTheRest)
+            return true;
+
+        std::swap (current, next);
+        currentCount = std::exchange (nextCount, 0);
+
+        if (currentCount == 0)
             return false;
 
-        if (p == '?')
-        {
-            if (path[0] == '/')
-                return false;
-        }
-        else if (p == '[')
-        {
-            bool matched = false;
+        ++step;
 
-            if (const auto used = matchClass (pattern, path[0], matched); used > 0)
+        for (std::uint32_t k = 0; k < currentCount; ++k)
+        {
+            const auto place = current[k];
+
+            if (place == end)
+                continue;
+
+            if (place % 2 != 0)
             {
-                if (! matched)
-                    return false;
+                reach (place);
 
-                pattern.remove_prefix (used);
-                path.remove_prefix (1);
+                if (c == '/')
+                    reach (place + 1);
+
                 continue;
             }
 
-            if (path[0] != '[')
-                return false;
-        }
-        else
-        {
-            auto literal = p;
+            const auto& piece = pieces[place / 2];
 
-            if (p == '\\' && pattern.size() > 1)
+            switch (piece.kind)
             {
-                pattern.remove_prefix (1);
-                literal = pattern[0];
-            }
+                case Kind::character:
+                    if (c == piece.character)
+                        reach (place + 2);
+                    break;
 
-            if (path[0] != literal)
-                return false;
+                case Kind::anyCharacter:
+                    if (c != '/')
+                        reach (place + 2);
+                    break;
+
+                case Kind::characterClass:
+                {
+                    bool matched = false;
+                    matchClass (pattern.substr (piece.classStart), c, matched);
+
+                    if (matched)
+                        reach (place + 2);
+                    break;
+                }
+
+                case Kind::star:
+                    if (c != '/')
+                        reach (place);
+                    break;
+
+                case Kind::anyFolders:
+                    reach (place + 1);
+
+                    if (c == '/')
+                        reach (place + 2);
+                    break;
+
+                case Kind::rest:
+                    break;
+            }
         }
 
-        pattern.remove_prefix (1);
-        path.remove_prefix (1);
+        // Whatever a place before a * in the same name can still match, the *
+        // can too (it takes what the pieces between would): only the last *
+        // reached in each name is kept, with what follows it, and *a*a*a*a*b
+        // keeps a few places instead of one for each star
+        for (std::uint32_t k = 0; k < nextCount; ++k)
+        {
+            const auto place = next[k];
+
+            if (place % 2 == 0 && place != end && pieces[place / 2].kind == Kind::star)
+            {
+                const auto name = pieces[place / 2].name;
+
+                if (lastStarIn[name] != step || lastStar[name] < place)
+                {
+                    lastStar[name] = place;
+                    lastStarIn[name] = step;
+                }
+            }
+        }
+
+        std::uint32_t kept = 0;
+
+        for (std::uint32_t k = 0; k < nextCount; ++k)
+        {
+            const auto place = next[k];
+            const bool passed = place % 2 == 0 && place != end && lastStarIn[pieces[place / 2].name] == step
+                             && lastStar[pieces[place / 2].name] > place;
+
+            if (! passed)
+                next[kept++] = place;
+        }
+
+        nextCount = kept;
     }
 
-    return path.empty();
+    return matchesTheRest || reachedIn[end] == step;
 }
 
 Gitignore::Gitignore (std::string_view text)
@@ -182,6 +320,7 @@ Gitignore::Gitignore (std::string_view text)
             continue;
 
         rule.pattern = std::string (line);
+        rule.pieces = cut (rule.pattern);
         rules.push_back (std::move (rule));
     }
 }
@@ -196,7 +335,7 @@ Gitignore::Verdict Gitignore::verdict (std::string_view relativePath, bool isFol
         if (rule->foldersOnly && ! isFolder)
             continue;
 
-        if (matches (rule->pattern, rule->anchored ? relativePath : name))
+        if (matches (rule->pattern, rule->pieces, rule->anchored ? relativePath : name))
             return rule->negated ? Verdict::included : Verdict::ignored;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +25,33 @@ public:
 
     bool isEmpty() const   { return rules.empty(); }
 
-    // The glob match, with / never matched by * or ?
+    // The glob match, with / never matched by * or ?. It takes time in
+    // proportion to the pattern's length times the path's at worst, however
+    // many stars the pattern holds.
     static bool matches (std::string_view pattern, std::string_view path);
 
 private:
+    // A pattern cut into what each part matches: a character, ?, a [...]
+    // class (where it starts in the pattern), * within a name, **/ (any
+    // folders, or none), or a trailing ** (all that is left); and which name
+    // of the pattern it is in (the pieces before it that can match a /)
+    struct Piece
+    {
+        enum class Kind : std::uint8_t { character, anyCharacter, characterClass, star, anyFolders, rest };
+
+        Kind kind = Kind::character;
+        char character = 0;
+        std::uint32_t classStart = 0;
+        std::uint32_t name = 0;
+    };
+
+    static std::vector<Piece> cut (std::string_view pattern);
+    static bool matches (std::string_view pattern, const std::vector<Piece>& pieces, std::string_view path);
+
     struct Rule
     {
         std::string pattern;
+        std::vector<Piece> pieces;
         bool negated = false;
         bool foldersOnly = false;
         bool anchored = false;

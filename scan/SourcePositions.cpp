@@ -1,6 +1,7 @@
 #include "scan/SourcePositions.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace SourcePositions
 {
@@ -41,6 +42,10 @@ Step stepAt (std::string_view bytes, size_t i)
     return { length, length == 4 ? 2 : 1 };
 }
 
+// How far apart the checkpoints on a long line are, in bytes: a column costs
+// at most this many steps past the binary search for its checkpoint
+constexpr std::uint32_t checkpointSpacing = 64;
+
 } // namespace
 
 int utf16Length (std::string_view bytes)
@@ -68,17 +73,49 @@ LineIndex::LineIndex (std::string_view source) : text (source)
     {
         for (auto p = source.find ('\n'); p != std::string_view::npos; p = source.find ('\n', p + 1))
             lineStarts.push_back ((std::uint32_t) (p + 1));
+    }
+    else
+    {
+        for (size_t i = 0; i < source.size(); ++i)
+        {
+            if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
+                ++i;
 
-        return;
+            if (source[i] == '\n' || source[i] == '\r')
+                lineStarts.push_back ((std::uint32_t) (i + 1));
+        }
     }
 
-    for (size_t i = 0; i < source.size(); ++i)
-    {
-        if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
-            ++i;
+    firstCheckpoint.reserve (lineStarts.size() + 1);
 
-        if (source[i] == '\n' || source[i] == '\r')
-            lineStarts.push_back ((std::uint32_t) (i + 1));
+    for (int line = 0; line < numLines(); ++line)
+    {
+        firstCheckpoint.push_back ((std::uint32_t) checkpoints.size());
+
+        if (const auto start = lineStarts[(size_t) line], end = lineEnd (line); end - start > checkpointSpacing)
+            addCheckpoints (start, end);
+    }
+
+    firstCheckpoint.push_back ((std::uint32_t) checkpoints.size());
+}
+
+void LineIndex::addCheckpoints (std::uint32_t start, std::uint32_t end)
+{
+    std::uint32_t units = 0, last = start;
+
+    for (auto i = start; i < end;)
+    {
+        const auto step = stepAt (text, i);
+        i += (std::uint32_t) step.bytes;
+        units += (std::uint32_t) step.units;
+
+        // Only where a character starts, so that counting on from here reads
+        // the same sequences as counting from the line's start
+        if (i - last >= checkpointSpacing && i < end)
+        {
+            checkpoints.push_back ({ i, units });
+            last = i;
+        }
     }
 }
 
@@ -103,9 +140,25 @@ Position LineIndex::positionOf (std::uint32_t offset, Unit unit) const
     offset = std::min (offset, (std::uint32_t) text.size());
     const auto line = (int) (std::upper_bound (lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) - 1;
     const auto start = lineStarts[(size_t) line];
-    const auto bytes = text.substr (start, offset - start);
 
-    return { line, unit == Unit::utf8 ? (int) bytes.size() : utf16Length (bytes) };
+    if (unit == Unit::utf8)
+        return { line, (int) (offset - start) };
+
+    // Counting on from a checkpoint at a character's start gives what counting
+    // from the line's start gives, a sequence cut off by the offset included
+    auto from = start;
+    std::uint32_t units = 0;
+    const auto first = checkpoints.begin() + firstCheckpoint[(size_t) line];
+    const auto last = checkpoints.begin() + firstCheckpoint[(size_t) line + 1];
+    const auto after = std::upper_bound (first, last, offset, [] (std::uint32_t o, const Checkpoint& c) { return o < c.offset; });
+
+    if (after != first)
+    {
+        from = std::prev (after)->offset;
+        units = std::prev (after)->units;
+    }
+
+    return { line, (int) units + utf16Length (text.substr (from, offset - from)) };
 }
 
 std::uint32_t LineIndex::offsetOf (Position position, Unit unit) const
@@ -123,8 +176,18 @@ std::uint32_t LineIndex::offsetOf (Position position, Unit unit) const
     if (unit == Unit::utf8)
         return std::min (start + column, end);
 
+    // From the last checkpoint on the line that is not past the column
     std::uint32_t units = 0;
     auto i = start;
+    const auto first = checkpoints.begin() + firstCheckpoint[(size_t) position.line];
+    const auto last = checkpoints.begin() + firstCheckpoint[(size_t) position.line + 1];
+    const auto after = std::upper_bound (first, last, column, [] (std::uint32_t u, const Checkpoint& c) { return u < c.units; });
+
+    if (after != first)
+    {
+        i = std::prev (after)->offset;
+        units = std::prev (after)->units;
+    }
 
     while (i < end && units < column)
     {

@@ -41,6 +41,21 @@ namespace SourcePositions
         std::string_view text;
         std::vector<std::uint32_t> lineStarts;
 
+        // Along a long line, every few dozen bytes, the UTF-16 units from the
+        // line's start: a column is counted on from the nearest one, not from
+        // the line's start, or a minified file (one line, thousands of
+        // colours) would cost the line's length for every colour
+        struct Checkpoint
+        {
+            std::uint32_t offset = 0;
+            std::uint32_t units = 0;
+        };
+
+        std::vector<Checkpoint> checkpoints;
+        std::vector<std::uint32_t> firstCheckpoint;     // of each line, and one past the last line's
+
+        void addCheckpoints (std::uint32_t start, std::uint32_t end);
+
         std::uint32_t lineEnd (int line) const;
     };
 }

@@ -4,10 +4,14 @@
 #include "scan/ScanFormats.h"
 #include "scan/SourcePositions.h"
 #include "scan/SourceScan.h"
+#include "tests/GitignoreReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace
@@ -401,6 +405,67 @@ TEST (ColourLiterals, ADeclarationsNameStandsBetweenItsBrackets)
     EXPECT_EQ (source.substr (found[1].begin, found[1].end - found[1].begin), "Colour (0xff000000)");
 }
 
+// Bytes that are not UTF-8 (in a name, a string for fromString, CSS text)
+// never reach a juce::String unchecked: a debug build's JUCE stops there with
+// an assertion, and a release build's reads 0xb3 as a '3'. Whatever is read
+// from them is no colour; a fromString with them is a call skipped.
+TEST (ColourLiterals, BytesThatAreNotUtf8AreNeverTakenForText)
+{
+    struct Case
+    {
+        const char* source;
+        int skipped;
+    };
+
+    const Case cases[]
+    {
+        { "Colours::white\xb3",                        0 },
+        { "Colours::white\xc3",                        0 },
+        { "Colour::fromString (\"ff\xb3\")",           1 },
+        { "Colour::fromString (\"1e90ff\xe2\x82\")",   1 },
+        { "Colour::fromString (R\"(\xff" "1e90ff)\")", 1 },
+        { "auto s = \"rgb(1\xb3 2 3)\";",              0 },
+        { "auto s = \"hsl(210 100% 5\xb6%)\";",        0 },
+    };
+
+    // JUCE's debug builds write their assertions to std::cerr
+    std::ostringstream logged;
+    auto* const before = std::cerr.rdbuf (logged.rdbuf());
+
+   #if JUCE_DEBUG
+    // (and they are seen here)
+    juce::ignoreUnused (juce::String::fromUTF8 ("\xb3", 1));
+    const bool assertionSeen = logged.str().find ("JUCE Assertion failure") != std::string::npos;
+    logged.str ({});
+   #endif
+
+    std::vector<std::pair<std::string, int>> read;
+
+    for (const auto& c : cases)
+    {
+        int skipped = 0;
+        const auto found = literalsIn (c.source, &skipped);
+        EXPECT_TRUE (found.empty()) << c.source;
+        read.emplace_back (logged.str(), skipped);
+        logged.str ({});
+    }
+
+    std::cerr.rdbuf (before);
+
+   #if JUCE_DEBUG
+    EXPECT_TRUE (assertionSeen);
+   #endif
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_EQ (read[i].first, "") << cases[i].source;
+        EXPECT_EQ (read[i].second, cases[i].skipped) << cases[i].source;
+    }
+
+    // Well-formed UTF-8 beside them is read as ever
+    EXPECT_EQ (literalsIn ("Colour::fromString (\"ff1e90ff\") \xb3 \"#1e90ff \xb3 \xc3\xa9\"").size(), 2u);
+}
+
 //==============================================================================
 TEST (SourcePositions, ColumnsCountUtf16UnitsAndLinesEndAsEditorsSay)
 {
@@ -442,6 +507,157 @@ TEST (SourcePositions, ColumnsCountUtf16UnitsAndLinesEndAsEditorsSay)
     EXPECT_EQ (lines.offsetOf ({ 2, 1 }, SourcePositions::Unit::utf16), 12u);
     EXPECT_EQ (lines.offsetOf ({ 9, 0 }, SourcePositions::Unit::utf16), (std::uint32_t) text.size());
     EXPECT_EQ (lines.offsetOf ({ -1, 5 }, SourcePositions::Unit::utf16), 0u);
+}
+
+// Text made of characters whose bytes and UTF-16 units are known (well-formed
+// UTF-8, and malformed bytes that each count as one), with every answer a
+// LineIndex owes for it worked out in one pass along it
+namespace
+{
+    struct KnownText
+    {
+        std::string text;
+        std::vector<int> lineAt, columnAt;                  // at every offset, the end included
+        std::vector<std::uint32_t> lineStarts, lineEnds;
+        std::vector<std::uint32_t> starts;                  // where the characters start, and the end
+
+        KnownText (std::mt19937& random, size_t size, unsigned lineBreakOneIn)
+        {
+            struct Piece
+            {
+                const char* bytes;
+                bool wellFormed;    // one character; else each byte counts one
+            };
+
+            // None starts with a continuation byte, so that no two pieces side by
+            // side read as anything but themselves
+            static const Piece pieces[]
+            {
+                { "a", true }, { " ", true }, { "(", true }, { "\xc3\xa9", true }, { "\xe2\x82\xac", true },
+                { "\xf0\x9f\x98\x80", true }, { "\xff", false }, { "\xc0\xaf", false }, { "\xe2\x82", false },
+                { "\xf0\x9f\x98", false }, { "\xed\xa0\x80", false }, { "\xe0\x80\x80", false },
+                { "\xf4\x90\x80\x80", false },
+            };
+
+            lineStarts.push_back (0);
+            int column = 0;
+
+            const auto add = [&] (std::string_view bytes, int units, bool breaksLine, bool endsLine)
+            {
+                starts.push_back ((std::uint32_t) text.size());
+
+                if (breaksLine && lineEnds.size() < lineStarts.size())
+                    lineEnds.push_back ((std::uint32_t) text.size());
+
+                // An offset inside a character counts the bytes before it
+                for (size_t k = 0; k < bytes.size(); ++k)
+                {
+                    lineAt.push_back ((int) lineStarts.size() - 1);
+                    columnAt.push_back (column + (int) k);
+                }
+
+                text += bytes;
+                column += units;
+
+                if (endsLine)
+                {
+                    lineStarts.push_back ((std::uint32_t) text.size());
+                    column = 0;
+                }
+            };
+
+            while (text.size() < size)
+            {
+                if (lineBreakOneIn > 0 && random() % lineBreakOneIn == 0)
+                {
+                    switch (random() % 3)
+                    {
+                        case 0:  add ("\n", 1, true, true); break;
+                        case 1:  add ("\r", 1, true, false); add ("\n", 1, true, true); break;
+                        default: add ("\r", 1, true, true); add ("a", 1, false, false); break;
+                    }
+
+                    continue;
+                }
+
+                const auto& piece = pieces[random() % std::size (pieces)];
+                const std::string_view bytes (piece.bytes);
+
+                if (piece.wellFormed)
+                    add (bytes, bytes.size() == 4 ? 2 : 1, false, false);
+                else
+                    for (size_t k = 0; k < bytes.size(); ++k)
+                        add (bytes.substr (k, 1), 1, false, false);
+            }
+
+            starts.push_back ((std::uint32_t) text.size());
+            lineEnds.push_back ((std::uint32_t) text.size());
+            lineAt.push_back ((int) lineStarts.size() - 1);
+            columnAt.push_back (column);
+        }
+
+        // Where a column of a line is: the first character to start at or
+        // after it, and past the line's end, its end
+        std::uint32_t offsetOf (int line, int column) const
+        {
+            const auto first = std::lower_bound (starts.begin(), starts.end(), lineStarts[(size_t) line]);
+            const auto last = std::upper_bound (first, starts.end(), lineEnds[(size_t) line]);
+            const auto found = std::partition_point (first, last, [&] (std::uint32_t o) { return columnAt[o] < column; });
+            return found == last ? lineEnds[(size_t) line] : *found;
+        }
+    };
+
+    // Every `every`th offset and column of `known` against its LineIndex
+    void checkPositions (const KnownText& known, size_t every)
+    {
+        using SourcePositions::Unit;
+        const SourcePositions::LineIndex lines (known.text);
+        ASSERT_EQ ((size_t) lines.numLines(), known.lineStarts.size());
+
+        for (size_t o = 0; o <= known.text.size(); o += every)
+        {
+            const auto utf16 = lines.positionOf ((std::uint32_t) o, Unit::utf16);
+            const auto utf8 = lines.positionOf ((std::uint32_t) o, Unit::utf8);
+            const auto line = known.lineAt[o];
+            ASSERT_EQ (utf16.line, line) << o;
+            ASSERT_EQ (utf16.column, known.columnAt[o]) << o;
+            ASSERT_EQ (utf8.line, line) << o;
+            ASSERT_EQ (utf8.column, (int) (o - known.lineStarts[(size_t) line])) << o;
+        }
+
+        for (int line = 0; line < lines.numLines(); ++line)
+        {
+            const auto start = known.lineStarts[(size_t) line], end = known.lineEnds[(size_t) line];
+
+            for (int column = -1; column <= known.columnAt[end] + 2; column += column < 0 ? 1 : (int) every)
+            {
+                ASSERT_EQ (lines.offsetOf ({ line, column }, Unit::utf16), known.offsetOf (line, std::max (0, column)))
+                    << line << ":" << column;
+                ASSERT_EQ (lines.offsetOf ({ line, column }, Unit::utf8), std::min (start + (std::uint32_t) std::max (0, column), end))
+                    << line << ":" << column;
+            }
+        }
+    }
+}
+
+// Lines short and long (a long one is counted along from points on it), CR,
+// LF and CRLF, characters of one to four bytes, malformed bytes, offsets
+// inside a character
+TEST (SourcePositions, EveryOffsetAndColumnOfMixedText)
+{
+    std::mt19937 random (20261218);
+
+    for (const unsigned lineBreakOneIn : { 3u, 40u, 300u })
+        checkPositions (KnownText (random, 40000, lineBreakOneIn), 1);
+}
+
+// A minified file is one long line with thousands of colours: each column must
+// cost the bytes near it, not the line up to it. Counted from the line's start,
+// the answers at every fifth offset and column of a 2 MB line take hours.
+TEST (SourcePositions, ColumnsOnALongLineCostNoMoreThanOnShortOnes)
+{
+    std::mt19937 random (20261219);
+    checkPositions (KnownText (random, 2 << 20, 0), 5);
 }
 
 //==============================================================================
@@ -487,6 +703,100 @@ TEST (Gitignore, PatternsMatchAsGitMatchesThem)
 
     for (const auto& c : cases)
         EXPECT_EQ (Gitignore (c.rules).verdict (c.path, c.folder), c.verdict) << c.rules << " / " << c.path;
+}
+
+// Every pattern of up to four characters against every short path, then
+// longer ones at random: the same answers as trying every way the stars can
+// match (classes, ranges, escapes, unclosed brackets, **, /)
+TEST (Gitignore, TheMatchIsTryingEveryWayWithoutTheTrying)
+{
+    const auto compare = [] (const std::string& pattern, const std::string& path)
+    {
+        return Gitignore::matches (pattern, path) == GitignoreReference::matches (pattern, path);
+    };
+
+    const auto allStrings = [] (std::string_view alphabet, size_t maxLength)
+    {
+        std::vector<std::string> result { "" };
+
+        for (size_t i = 0; result[i].size() < maxLength; ++i)
+            for (auto c : alphabet)
+                result.push_back (result[i] + c);
+
+        return result;
+    };
+
+    const auto paths = allStrings ("ab/[", 3);
+
+    for (const auto& pattern : allStrings ("a/*?[]!\\-", 4))
+        for (const auto& path : paths)
+            ASSERT_TRUE (compare (pattern, path)) << "'" << pattern << "' against '" << path << "'";
+
+    std::mt19937 random (20261220);
+    const std::string patternPieces[] { "a", "b", "/", "*", "**", "**/", "/**", "?", "[", "]", "!", "^", "-", "\\",
+                                        "[a-b]", "[!a]", "[]a]", "[\\]]", "\\*", "\xc3\xa9" };
+    const std::string pathPieces[] { "a", "b", "/", "[", "]", "-", "*", "\\", "!", "\xc3\xa9" };
+
+    for (int i = 0; i < 50000; ++i)
+    {
+        std::string pattern, path;
+
+        for (auto n = random() % 7; n > 0; --n)
+            pattern += patternPieces[random() % std::size (patternPieces)];
+
+        for (auto n = random() % 9; n > 0; --n)
+            path += pathPieces[random() % std::size (pathPieces)];
+
+        ASSERT_TRUE (compare (pattern, path)) << "'" << pattern << "' against '" << path << "'";
+    }
+}
+
+// Tried every way, each of these takes hours (a name of 200 a's against five
+// stars took 32 s): the match must cost the pattern's length for each
+// character of the path, whatever the stars
+TEST (Gitignore, ManyStarsAgainstALongNameAnswerAtOnce)
+{
+    const auto repeated = [] (std::string_view text, int times)
+    {
+        std::string result;
+
+        while (--times >= 0)
+            result += text;
+
+        return result;
+    };
+
+    const auto as = repeated ("a", 200);
+    const auto folders = repeated ("a/", 100);
+
+    struct Case
+    {
+        std::string pattern, path;
+        bool matches;
+    };
+
+    const Case cases[]
+    {
+        { "*a*a*a*a*a*a*a*a*b",                 as,                             false },
+        { "*a*a*a*a*a*a*a*a*b",                 as + "b",                       true },
+        { "*a*a*a*a*a*a*a*a*b",                 as + "/b",                      false },    // * stops at /
+        { "*a*a*a*a*a*a*a*a*/b",                as + "/b",                      true },
+        { "*?*?*?*?*?*?*?*?*[b]",               as,                             false },
+        { "**/**/**/**/**/**/**/**/x",          folders + "y",                  false },
+        { "**/**/**/**/**/**/**/**/x",          folders + "x",                  true },
+        { "**/*a*a*a*a*a*a*b/**",               repeated (as + "/", 3) + "c",   false },
+        { "**/*a*a*a*a*a*a*b/**",               as + "/" + as + "b/c",          true },
+        { repeated ("*a", 100) + "b",           as,                             false },
+        { repeated ("*a", 100),                 as,                             true },
+        { repeated ("*a", 201),                 as,                             false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Gitignore::matches (c.pattern, c.path), c.matches) << c.pattern;
+
+    // And as a rule of a .gitignore, against a name of the tree
+    EXPECT_EQ (Gitignore ("*a*a*a*a*a*a*b\n").verdict ("src/" + as + ".h", false), Gitignore::Verdict::none);
+    EXPECT_EQ (Gitignore ("*a*a*a*a*a*a*b\n").verdict ("src/" + as + "b", false), Gitignore::Verdict::ignored);
 }
 
 //==============================================================================

@@ -65,10 +65,10 @@ bool mayHoldColours (std::string_view source)
 }
 
 void scan (std::string_view source, Workspace& workspace, ScanReport::File& result, SourcePositions::Unit unit,
-           std::optional<CppTokens::Edit> sinceLastScan, size_t maxLiterals, size_t* found)
+           std::optional<CppTokens::Edit> sinceLastScan, size_t maxLiterals, size_t* literalsFound)
 {
-    if (found != nullptr)
-        *found = 0;
+    if (literalsFound != nullptr)
+        *literalsFound = 0;
 
     if (sinceLastScan && workspace.holdsTokens)
     {
@@ -91,8 +91,8 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
 
     result.skipped += workspace.found.skipped;
 
-    if (found != nullptr)
-        *found = workspace.found.literals.size();
+    if (literalsFound != nullptr)
+        *literalsFound = workspace.found.literals.size();
 
     if (workspace.found.literals.size() > maxLiterals)
         workspace.found.literals.resize (maxLiterals);

@@ -26,12 +26,12 @@ namespace SourceScan
     // agree on UTF-8 with its editor). Given `sinceLastScan`, how `source`
     // differs from the text the workspace scanned last, only the edited part
     // is tokenised again.
-    // At most `maxLiterals` literals are kept (the first); `found` says
-    // how many the text holds.
+    // At most `maxLiterals` literals are kept (the first); `literalsFound`
+    // says how many the text holds.
     void scan (std::string_view source, Workspace& workspace, ScanReport::File& result,
                SourcePositions::Unit unit = SourcePositions::Unit::utf16,
                std::optional<CppTokens::Edit> sinceLastScan = std::nullopt,
-               size_t maxLiterals = std::numeric_limits<size_t>::max(), size_t* found = nullptr);
+               size_t maxLiterals = std::numeric_limits<size_t>::max(), size_t* literalsFound = nullptr);
 
     // False only where the text cannot hold a colour that scan() finds: no
     // "Colour", no "#" and hex digits, no "rgb(" or "hsl(" (and no line

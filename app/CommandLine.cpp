@@ -12,6 +12,8 @@
 #include "lsp/LanguageServer.h"
 #include "platform/Platform.h"
 
+#include "json/JsonWriter.h"
+
 #include "BuildInfo.h"
 
 #include <cmath>
@@ -209,9 +211,13 @@ std::string line (const juce::StringArray& fields)
     return fields.joinIntoString ("\t").toStdString() + "\n";
 }
 
-std::string line (const juce::var& object)
+// A JSON answer as its line, handed straight to the output; the writer
+// starts afresh for the next
+void writeLine (JsonWriter& json, std::ostream& out)
 {
-    return juce::JSON::toString (object, true, 2).toStdString() + "\n";
+    json.writeTo (out);
+    out.put ('\n');
+    json.clear();
 }
 
 juce::String code (const ColourCatalogue::Swatch& swatch)   { return CopyFormats::asCode (swatch); }
@@ -235,69 +241,51 @@ const std::string& codeBytes (const ColourCatalogue::Swatch& swatch)
     return codes[(size_t) (&swatch - ColourCatalogue::getSwatches().data())];
 }
 
+// CopyFormats::asWeb's #rrggbb (with alpha after it where the colour is
+// not opaque), made from the hex bytes rather than as a String
+std::string cssBytes (juce::Colour colour)
+{
+    const auto hex = CopyFormats::asHexBytes (colour);
+    return "#" + hex.substr (4) + (colour.isOpaque() ? std::string() : hex.substr (2, 2));
+}
+
 // The colour as given, on one line and printable
 juce::String shown (const juce::String& input)
 {
     return SafeText::excerpt (input, ColourText::maxLength);
 }
 
-// The JSON answers' field names, each an Identifier made once: making one
-// looks its text up in JUCE's string pool, under a lock
-struct Fields
-{
-    const juce::Identifier input { "input" };
-    const juce::Identifier colour { "colour" };
-    const juce::Identifier css { "css" };
-    const juce::Identifier row { "row" };
-    const juce::Identifier column { "column" };
-    const juce::Identifier name { "name" };
-    const juce::Identifier value { "value" };
-    const juce::Identifier sameColour { "sameColour" };
-    const juce::Identifier deltaE { "deltaE" };
-    const juce::Identifier exact { "exact" };
-    const juce::Identifier runnersUp { "runnersUp" };
-    const juce::Identifier note { "note" };
-    const juce::Identifier opaque { "opaque" };
-    const juce::Identifier error { "error" };
-};
-
-const Fields& fields()
-{
-    static const Fields made;
-    return made;
-}
-
 // Where a swatch sits and what it is
-void addSwatch (juce::DynamicObject& object, const ColourCatalogue::Swatch& swatch)
+void writeSwatch (JsonWriter& json, const ColourCatalogue::Swatch& swatch)
 {
-    object.setProperty (fields().row, rowOf (swatch));
-    object.setProperty (fields().column, swatch.column);
-    object.setProperty (fields().name, code (swatch));
-    object.setProperty (fields().value, CopyFormats::asHex (swatch.colour));
+    json.field ("row", std::string_view (&swatch.row, 1))
+        .field ("column", swatch.column)
+        .field ("name", codeBytes (swatch))
+        .field ("value", CopyFormats::asHexBytes (swatch.colour));
 }
 
-// One of the nearest, into `object`: its first entry, the others of the same
-// colour (aqua and cyan), and how far it is
-juce::var withMatch (juce::DynamicObject::Ptr object, const NearestColour::Match& match, juce::Colour colour)
+// One of the nearest: its first entry, the others of the same colour (aqua
+// and cyan), and how far it is, as fields of the object being written
+void writeMatch (JsonWriter& json, const NearestColour::Match& match, juce::Colour colour)
 {
     const auto& first = match.first();
-    addSwatch (*object, first);
+    writeSwatch (json, first);
 
-    juce::Array<juce::var> sameColour;
+    json.key ("sameColour").startArray();
 
     for (size_t i = 1; i < match.swatches().size(); ++i)
-        sameColour.add (code (*match.swatches()[i]));
+        json.string (codeBytes (*match.swatches()[i]));
 
-    object->setProperty (fields().sameColour, sameColour);
-    object->setProperty (fields().deltaE, rounded (match.deltaE));
-    object->setProperty (fields().exact, first.colour.getARGB() == colour.getARGB());
-    return object.get();
+    json.endArray()
+        .field ("deltaE", rounded (match.deltaE), 2)
+        .field ("exact", first.colour.getARGB() == colour.getARGB());
 }
 
 // The alpha trap said aloud, in text and JSON alike
 const char* const alphaNote = "alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb";
 
-std::string answer (const juce::String& input, const ColourText::Reading& reading, int count, Format format)
+void answer (const juce::String& input, const ColourText::Reading& reading, int count, Format format, JsonWriter& json,
+             std::ostream& out)
 {
     const auto colour = reading.colour;
     const auto matches = NearestColour::find (colour, count);
@@ -330,43 +318,54 @@ std::string answer (const juce::String& input, const ColourText::Reading& readin
                       + codeBytes (match.first()) + " (" + CopyFormats::asDistance (match.deltaE) + ")";
 
         text += '\n';
-        return text;
+        out << text;
+        return;
     }
 
     // The nearest's fields at the top, the runners-up in a list
-    juce::DynamicObject::Ptr result (new juce::DynamicObject());
-    result->setProperty (fields().input, shown (input));
-    result->setProperty (fields().colour, CopyFormats::asHex (colour));
-    result->setProperty (fields().css, CopyFormats::asWeb (colour));
-    withMatch (result, matches.front(), colour);
+    json.startObject()
+        .field ("input", shown (input).toStdString())
+        .field ("colour", CopyFormats::asHexBytes (colour))
+        .field ("css", cssBytes (colour));
 
-    juce::Array<juce::var> runnersUp;
+    writeMatch (json, matches.front(), colour);
+    json.key ("runnersUp").startArray();
 
     for (size_t i = 1; i < matches.size(); ++i)
-        runnersUp.add (withMatch (new juce::DynamicObject(), matches[i], colour));
+    {
+        json.startObject();
+        writeMatch (json, matches[i], colour);
+        json.endObject();
+    }
 
-    result->setProperty (fields().runnersUp, runnersUp);
+    json.endArray();
 
     for (const auto& match : opaqueMatches)
     {
-        result->setProperty (fields().note, alphaNote);
-        juce::DynamicObject::Ptr nearestOpaque (new juce::DynamicObject());
-        nearestOpaque->setProperty (fields().colour, CopyFormats::asHex (opaque));
-        result->setProperty (fields().opaque, withMatch (nearestOpaque, match, opaque));
+        json.field ("note", alphaNote)
+            .key ("opaque").startObject()
+            .field ("colour", CopyFormats::asHexBytes (opaque));
+
+        writeMatch (json, match, opaque);
+        json.endObject();
     }
 
-    return line (result.get());
+    writeLine (json.endObject(), out);
 }
 
-std::string notAColour (const juce::String& input, Format format)
+void notAColour (const juce::String& input, Format format, JsonWriter& json, std::ostream& out)
 {
     if (format == Format::text)
-        return line (juce::StringArray { shown (input), "not a colour" });
+    {
+        out << line (juce::StringArray { shown (input), "not a colour" });
+        return;
+    }
 
-    juce::DynamicObject::Ptr result (new juce::DynamicObject());
-    result->setProperty (fields().input, shown (input));
-    result->setProperty (fields().error, "not a colour");
-    return line (result.get());
+    json.startObject()
+        .field ("input", shown (input).toStdString())
+        .field ("error", "not a colour");
+
+    writeLine (json.endObject(), out);
 }
 
 int nearest (const Request& request, std::istream& in, std::ostream& out, std::ostream& err)
@@ -389,12 +388,13 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
     }
 
     int result = success;
+    JsonWriter json;
 
     for (size_t i = 0; i < parsed.size(); ++i)
     {
         if (parsed[i])
         {
-            out << answer (request.colours[(int) i], *parsed[i], count, format);
+            answer (request.colours[(int) i], *parsed[i], count, format, json, out);
             continue;
         }
 
@@ -410,11 +410,11 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
 
             if (reading)
             {
-                out << answer (text, *reading, count, format);
+                answer (text, *reading, count, format, json, out);
             }
             else
             {
-                out << notAColour (text, format);
+                notAColour (text, format, json, out);
                 result = someLinesNotColours;
             }
 
@@ -437,16 +437,18 @@ int nearest (const Request& request, std::istream& in, std::ostream& out, std::o
 int list (const Request& request, std::ostream& out)
 {
     const auto format = request.format.value_or (Format::text);
+    JsonWriter json;
 
     for (const auto& swatch : ColourCatalogue::getSwatches())
     {
         if (format == Format::text)
+        {
             out << line (juce::StringArray { rowOf (swatch), juce::String (swatch.column), code (swatch), CopyFormats::asHex (swatch.colour) });
+        }
         else
         {
-            juce::DynamicObject::Ptr object (new juce::DynamicObject());
-            addSwatch (*object, swatch);
-            out << line (object.get());
+            writeSwatch (json.startObject(), swatch);
+            writeLine (json.endObject(), out);
         }
 
         if (! out)

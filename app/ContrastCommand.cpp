@@ -9,7 +9,10 @@
 #include "colour/NearestColour.h"
 #include "colour/SafeText.h"
 
+#include "json/JsonWriter.h"
+
 #include <algorithm>
+#include <cmath>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -140,12 +143,23 @@ juce::String read (const juce::StringArray& arguments, Request& request)
 
 juce::String shown (const juce::String& input)  { return SafeText::excerpt (input, ColourText::maxLength); }
 
-std::string jsonLine (const juce::DynamicObject::Ptr& object)
+// A JSON answer as its line; the writer starts afresh for the next
+std::string jsonLine (JsonWriter& json)
 {
-    return juce::JSON::toString (object.get(), true).toStdString() + "\n";
+    auto text = json.text() + "\n";
+    json.clear();
+    return text;
 }
 
-std::string answer (const juce::String& fgText, juce::Colour fg, const juce::String& bgText, juce::Colour bg, Format format)
+// A ratio unrounded: sixteen significant digits, as these answers have
+// always given it (a ratio is from 1 to 21)
+JsonWriter& ratioField (JsonWriter& json, std::string_view name, double ratio)
+{
+    return json.field (name, ratio, ratio < 10.0 ? 15 : 14);
+}
+
+std::string answer (const juce::String& fgText, juce::Colour fg, const juce::String& bgText, juce::Colour bg, Format format,
+                    JsonWriter& json)
 {
     const auto measure = Contrast::measure (fg, bg);
 
@@ -164,41 +178,46 @@ std::string answer (const juce::String& fgText, juce::Colour fg, const juce::Str
         return fields.joinIntoString ("\t").toStdString() + "\n";
     }
 
-    juce::DynamicObject::Ptr object (new juce::DynamicObject());
-    object->setProperty ("foreground", shown (fgText));
-    object->setProperty ("background", shown (bgText));
-    object->setProperty ("foregroundColour", CopyFormats::asHex (fg));
-    object->setProperty ("backgroundColour", CopyFormats::asHex (bg));
-    object->setProperty ("ratio", measure.ratio);
-    object->setProperty ("shown", juce::String (Contrast::shown (measure.ratio)));
+    json.startObject()
+        .field ("foreground", shown (fgText).toStdString())
+        .field ("background", shown (bgText).toStdString())
+        .field ("foregroundColour", CopyFormats::asHexBytes (fg))
+        .field ("backgroundColour", CopyFormats::asHexBytes (bg));
+
+    ratioField (json, "ratio", measure.ratio)
+        .field ("shown", Contrast::shown (measure.ratio));
 
     static const char* const keys[] { "normalAA", "normalAAA", "largeAA", "largeAAA", "nonText" };
 
     for (size_t i = 0; i < Contrast::levels.size(); ++i)
-        object->setProperty (keys[i], Contrast::passes (measure.ratio, Contrast::levels[i]));
+        json.field (keys[i], Contrast::passes (measure.ratio, Contrast::levels[i]));
 
     if (measure.backgroundTranslucent)
     {
-        object->setProperty ("overBlack", measure.overBlack);
-        object->setProperty ("overWhite", measure.overWhite);
+        ratioField (json, "overBlack", measure.overBlack);
+        ratioField (json, "overWhite", measure.overWhite);
     }
 
-    return jsonLine (object);
+    return jsonLine (json.endObject());
 }
 
-std::string notAPair (const juce::String& text, Format format)
+std::string notAPair (const juce::String& text, Format format, JsonWriter& json)
 {
     if (format == Format::text)
         return shown (text).toStdString() + "\tnot a pair of colours (FG " + separator + " BG)\n";
 
-    juce::DynamicObject::Ptr object (new juce::DynamicObject());
-    object->setProperty ("input", shown (text));
-    object->setProperty ("error", "not a pair of colours (FG | BG)");
-    return jsonLine (object);
+    json.startObject()
+        .field ("input", shown (text).toStdString())
+        .field ("error", "not a pair of colours (FG | BG)")
+        .endObject();
+
+    return jsonLine (json);
 }
 
 int contrast (const Request& request, std::istream& in, std::ostream& out, std::ostream& err)
 {
+    JsonWriter json;
+
     if (request.colours.size() == 2)
     {
         const auto fg = ColourText::parse (request.colours[0]), bg = ColourText::parse (request.colours[1]);
@@ -212,7 +231,7 @@ int contrast (const Request& request, std::istream& in, std::ostream& out, std::
             }
         }
 
-        out << answer (request.colours[0], *fg, request.colours[1], *bg, request.format);
+        out << answer (request.colours[0], *fg, request.colours[1], *bg, request.format, json);
         return out ? ExitCode::success : ExitCode::outputError;
     }
 
@@ -229,10 +248,10 @@ int contrast (const Request& request, std::istream& in, std::ostream& out, std::
         const auto bg = fg ? ColourText::parse (bgText) : std::nullopt;
 
         if (fg && bg)
-            out << answer (fgText.trim(), *fg, bgText.trim(), *bg, request.format);
+            out << answer (fgText.trim(), *fg, bgText.trim(), *bg, request.format, json);
         else
         {
-            out << notAPair (text, request.format);
+            out << notAPair (text, request.format, json);
             result = ExitCode::someLinesNotColours;
         }
 
@@ -272,6 +291,8 @@ int readable (const Request& request, std::ostream& out, std::ostream& err)
     if (wanted)
         std::stable_sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b) { return a.deltaE < b.deltaE; });
 
+    JsonWriter json;
+
     if (rows.empty())
         err << "tintora: no JUCE colour passes " << Contrast::nameOf (request.level) << " on " << CopyFormats::asHexBytes (*bg) << "\n";
 
@@ -292,18 +313,19 @@ int readable (const Request& request, std::ostream& out, std::ostream& err)
         }
         else
         {
-            juce::DynamicObject::Ptr object (new juce::DynamicObject());
-            object->setProperty ("row", rowName);
-            object->setProperty ("column", swatch.column);
-            object->setProperty ("name", CopyFormats::asCode (swatch));
-            object->setProperty ("value", CopyFormats::asHex (swatch.colour));
-            object->setProperty ("ratio", row.readable.ratio);
-            object->setProperty ("shown", juce::String (Contrast::shown (row.readable.ratio)));
+            json.startObject()
+                .field ("row", std::string_view (&swatch.row, 1))
+                .field ("column", swatch.column)
+                .field ("name", CopyFormats::asCode (swatch).toStdString())
+                .field ("value", CopyFormats::asHexBytes (swatch.colour));
+
+            ratioField (json, "ratio", row.readable.ratio)
+                .field ("shown", Contrast::shown (row.readable.ratio));
 
             if (wanted)
-                object->setProperty ("deltaE", std::round (row.deltaE * 100.0) / 100.0);
+                json.field ("deltaE", std::round (row.deltaE * 100.0) / 100.0, 2);
 
-            out << jsonLine (object);
+            out << jsonLine (json.endObject());
         }
 
         if (! out)

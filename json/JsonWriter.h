@@ -33,9 +33,10 @@ public:
     JsonWriter& boolean (bool value);
     JsonWriter& null();
 
-    // `value` rounded to `decimals` places and written in the shortest form
-    // that reads back as that (2.50 is 2.5, 21 is 21.0); a value that is not
-    // finite is null, as JSON has no word for it
+    // `value` rounded to `decimals` places (from its exact binary value, as
+    // printf rounds) and written without the zeros that end it (2.50 is 2.5,
+    // 21 is 21.0); a value that is not finite is null, as JSON has no word
+    // for it
     JsonWriter& number (double value, int decimals);
 
     // JSON text made elsewhere, put in as a value

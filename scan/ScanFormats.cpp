@@ -4,6 +4,8 @@
 
 #include "colour/CopyFormats.h"
 
+#include "json/JsonWriter.h"
+
 #include "BuildInfo.h"
 
 #include <cmath>
@@ -16,8 +18,6 @@ namespace
 using namespace ScanReport;
 
 const char* levelName (Level level)  { return level == Level::warning ? "warning" : "note"; }
-
-juce::String utf8 (const std::string& text)  { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
 
 std::string place (const File& file, const Range& range)
 {
@@ -70,188 +70,203 @@ void writeText (const std::vector<File>& files, const std::vector<Diagnostic>& d
 }
 
 //==============================================================================
-// A range as an object, under the names the format gives its four numbers
-juce::var rangeObject (const Range& range, const char* line = "line", const char* column = "column",
-                       const char* endLine = "endLine", const char* endColumn = "endColumn")
+// A range's four numbers, under the names the format gives them, as fields
+// of the object being written
+void writeRange (JsonWriter& json, const Range& range, const char* line = "line", const char* column = "column",
+                 const char* endLine = "endLine", const char* endColumn = "endColumn")
 {
-    juce::DynamicObject::Ptr object (new juce::DynamicObject());
-    object->setProperty (line, range.line);
-    object->setProperty (column, range.column);
-    object->setProperty (endLine, range.endLine);
-    object->setProperty (endColumn, range.endColumn);
-    return object.get();
+    json.field (line, range.line)
+        .field (column, range.column)
+        .field (endLine, range.endLine)
+        .field (endColumn, range.endColumn);
 }
 
+// One line a literal, each handed to the output as soon as it is made
 void writeJson (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, std::ostream& out)
 {
+    JsonWriter json;
+
     eachLiteral (files, diagnostics, [&] (const File& file, const Literal& literal, const std::vector<const Diagnostic*>& said)
     {
-        juce::DynamicObject::Ptr object (new juce::DynamicObject());
-        object->setProperty ("path", utf8 (file.shown));
-        object->setProperty ("line", literal.range.line);
-        object->setProperty ("column", literal.range.column);
-        object->setProperty ("endLine", literal.range.endLine);
-        object->setProperty ("endColumn", literal.range.endColumn);
-        object->setProperty ("form", juce::String (ColourLiterals::describe (literal.form)) + (literal.withAlpha ? ".withAlpha" : ""));
-        object->setProperty ("code", utf8 (literal.code));
-        object->setProperty ("colour", CopyFormats::asHex (literal.colour));
-        object->setProperty ("nearest", utf8 (nameAsCode (*literal.nearest, true)));
-        object->setProperty ("nearestValue", CopyFormats::asHex (literal.nearest->colour));
-        object->setProperty ("deltaE", std::round (literal.deltaE * 100.0) / 100.0);
-        object->setProperty ("exact", literal.exact);
+        if (! out)
+            return;
 
-        juce::Array<juce::var> diagnosticObjects;
+        json.startObject()
+            .field ("path", file.shown)
+            .field ("line", literal.range.line)
+            .field ("column", literal.range.column)
+            .field ("endLine", literal.range.endLine)
+            .field ("endColumn", literal.range.endColumn)
+            .field ("form", std::string (ColourLiterals::describe (literal.form)) + (literal.withAlpha ? ".withAlpha" : ""))
+            .field ("code", literal.code)
+            .field ("colour", CopyFormats::asHexBytes (literal.colour))
+            .field ("nearest", nameAsCode (*literal.nearest, true))
+            .field ("nearestValue", CopyFormats::asHexBytes (literal.nearest->colour))
+            .field ("deltaE", std::round (literal.deltaE * 100.0) / 100.0, 2)
+            .field ("exact", literal.exact)
+            .key ("diagnostics").startArray();
 
         for (const auto* d : said)
         {
-            juce::DynamicObject::Ptr diagnostic (new juce::DynamicObject());
-            diagnostic->setProperty ("rule", infoOf (d->rule).id);
-            diagnostic->setProperty ("level", levelName (infoOf (d->rule).level));
-            diagnostic->setProperty ("message", utf8 (d->message));
+            json.startObject()
+                .field ("rule", infoOf (d->rule).id)
+                .field ("level", levelName (infoOf (d->rule).level))
+                .field ("message", d->message);
 
             if (d->fixRange)
             {
-                auto fix = rangeObject (*d->fixRange);
-                fix.getDynamicObject()->setProperty ("text", utf8 (d->fixText));
-                diagnostic->setProperty ("fix", fix);
+                writeRange (json.key ("fix").startObject(), *d->fixRange);
+                json.field ("text", d->fixText).endObject();
             }
 
             if (d->other)
             {
                 const auto& otherFile = files[d->other->first];
-                auto related = rangeObject (otherFile.literals[d->other->second].range);
-                related.getDynamicObject()->setProperty ("path", utf8 (otherFile.shown));
-                diagnostic->setProperty ("other", related);
+                writeRange (json.key ("other").startObject(), otherFile.literals[d->other->second].range);
+                json.field ("path", otherFile.shown).endObject();
             }
 
-            diagnosticObjects.add (diagnostic.get());
+            json.endObject();
         }
 
-        object->setProperty ("diagnostics", diagnosticObjects);
-        out << juce::JSON::toString (object.get(), true, 2) << '\n';
+        json.endArray().endObject();
+        json.writeTo (out);
+        out << '\n';
+        json.clear();
     });
 }
 
 //==============================================================================
-juce::var text (const std::string& value)
+JsonWriter& writeMessage (JsonWriter& json, const char* name, std::string_view text)
 {
-    juce::DynamicObject::Ptr message (new juce::DynamicObject());
-    message->setProperty ("text", utf8 (value));
-    return message.get();
+    return json.key (name).startObject().field ("text", text).endObject();
 }
 
-juce::var region (const Range& range)
+void writeLocation (JsonWriter& json, const File& file, const Range& range)
 {
-    return rangeObject (range, "startLine", "startColumn", "endLine", "endColumn");
+    json.key ("physicalLocation").startObject()
+        .key ("artifactLocation").startObject()
+        .field ("uri", uriOf (file.shown))
+        .endObject()
+        .key ("region").startObject();
+
+    writeRange (json, range, "startLine", "startColumn", "endLine", "endColumn");
+    json.endObject().endObject();
 }
 
-juce::var location (const File& file, const Range& range)
+void writeSarifRules (JsonWriter& json)
 {
-    juce::DynamicObject::Ptr artifact (new juce::DynamicObject());
-    artifact->setProperty ("uri", utf8 (uriOf (file.shown)));
-
-    juce::DynamicObject::Ptr physical (new juce::DynamicObject());
-    physical->setProperty ("artifactLocation", artifact.get());
-    physical->setProperty ("region", region (range));
-
-    juce::DynamicObject::Ptr object (new juce::DynamicObject());
-    object->setProperty ("physicalLocation", physical.get());
-    return object.get();
-}
-
-juce::var sarifRules()
-{
-    juce::Array<juce::var> list;
+    json.key ("rules").startArray();
 
     for (const auto& info : rules())
     {
-        juce::DynamicObject::Ptr configuration (new juce::DynamicObject());
-        configuration->setProperty ("level", levelName (info.level));
+        json.startObject()
+            .field ("id", info.id)
+            .field ("name", info.name);
 
-        juce::DynamicObject::Ptr help (new juce::DynamicObject());
-        help->setProperty ("text", info.explanation);
-        help->setProperty ("markdown", info.explanation);
+        writeMessage (json, "shortDescription", info.summary);
+        writeMessage (json, "fullDescription", info.explanation);
 
-        juce::DynamicObject::Ptr rule (new juce::DynamicObject());
-        rule->setProperty ("id", info.id);
-        rule->setProperty ("name", info.name);
-        rule->setProperty ("shortDescription", text (info.summary));
-        rule->setProperty ("fullDescription", text (info.explanation));
-        rule->setProperty ("help", help.get());
-        rule->setProperty ("defaultConfiguration", configuration.get());
-        list.add (rule.get());
+        json.key ("help").startObject()
+            .field ("text", info.explanation)
+            .field ("markdown", info.explanation)
+            .endObject()
+            .key ("defaultConfiguration").startObject()
+            .field ("level", levelName (info.level))
+            .endObject()
+            .endObject();
     }
 
-    return list;
+    json.endArray();
 }
 
+void writeSarifResult (JsonWriter& json, const std::vector<File>& files, const Diagnostic& d)
+{
+    const auto& file = files[d.file];
+    const auto& literal = file.literals[d.literal];
+    const auto& info = infoOf (d.rule);
+
+    json.startObject()
+        .field ("ruleId", info.id)
+        .field ("ruleIndex", (int) d.rule)
+        .field ("level", levelName (info.level));
+
+    writeMessage (json, "message", d.message);
+
+    json.key ("locations").startArray().startObject();
+    writeLocation (json, file, literal.range);
+    json.endObject().endArray();
+
+    if (d.other)
+    {
+        json.key ("relatedLocations").startArray().startObject();
+        writeLocation (json, files[d.other->first], files[d.other->first].literals[d.other->second].range);
+        json.field ("id", 0);
+        writeMessage (json, "message", "the other colour");
+        json.endObject().endArray();
+    }
+
+    if (d.fixRange)
+    {
+        json.key ("fixes").startArray().startObject();
+        writeMessage (json, "description", d.fixDescription);
+
+        json.key ("artifactChanges").startArray().startObject()
+            .key ("artifactLocation").startObject()
+            .field ("uri", uriOf (file.shown))
+            .endObject()
+            .key ("replacements").startArray().startObject()
+            .key ("deletedRegion").startObject();
+
+        writeRange (json, *d.fixRange, "startLine", "startColumn", "endLine", "endColumn");
+        json.endObject();
+        writeMessage (json, "insertedContent", d.fixText);
+
+        json.endObject().endArray()      // the replacement
+            .endObject().endArray()      // the change
+            .endObject().endArray();     // the fix
+    }
+
+    json.endObject();
+}
+
+// One log: the tool and its rules first, then each result handed to the
+// output as it is made, so that the text is never held whole
 void writeSarif (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, std::ostream& out)
 {
-    juce::Array<juce::var> results;
+    JsonWriter json (JsonWriter::Layout::indented);
+
+    json.startObject()
+        .field ("$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json")
+        .field ("version", "2.1.0")
+        .key ("runs").startArray().startObject()
+        .key ("tool").startObject()
+        .key ("driver").startObject()
+        .field ("name", BuildInfo::productName)
+        .field ("version", BuildInfo::version)
+        .field ("informationUri", BuildInfo::authorUrl);
+
+    writeSarifRules (json);
+
+    json.endObject().endObject()        // the driver, the tool
+        .field ("columnKind", "utf16CodeUnits")
+        .key ("results").startArray();
 
     for (const auto& d : diagnostics)
     {
-        const auto& file = files[d.file];
-        const auto& literal = file.literals[d.literal];
-        const auto& info = infoOf (d.rule);
+        if (! out)
+            return;
 
-        juce::DynamicObject::Ptr result (new juce::DynamicObject());
-        result->setProperty ("ruleId", info.id);
-        result->setProperty ("ruleIndex", (int) d.rule);
-        result->setProperty ("level", levelName (info.level));
-        result->setProperty ("message", text (d.message));
-        result->setProperty ("locations", juce::Array<juce::var> { location (file, literal.range) });
-
-        if (d.other)
-        {
-            auto related = location (files[d.other->first], files[d.other->first].literals[d.other->second].range);
-            related.getDynamicObject()->setProperty ("id", 0);
-            related.getDynamicObject()->setProperty ("message", text ("the other colour"));
-            result->setProperty ("relatedLocations", juce::Array<juce::var> { related });
-        }
-
-        if (d.fixRange)
-        {
-            juce::DynamicObject::Ptr replacement (new juce::DynamicObject());
-            replacement->setProperty ("deletedRegion", region (*d.fixRange));
-            replacement->setProperty ("insertedContent", text (d.fixText));
-
-            juce::DynamicObject::Ptr artifact (new juce::DynamicObject());
-            artifact->setProperty ("uri", utf8 (uriOf (file.shown)));
-
-            juce::DynamicObject::Ptr change (new juce::DynamicObject());
-            change->setProperty ("artifactLocation", artifact.get());
-            change->setProperty ("replacements", juce::Array<juce::var> { replacement.get() });
-
-            juce::DynamicObject::Ptr fix (new juce::DynamicObject());
-            fix->setProperty ("description", text (d.fixDescription));
-            fix->setProperty ("artifactChanges", juce::Array<juce::var> { change.get() });
-            result->setProperty ("fixes", juce::Array<juce::var> { fix.get() });
-        }
-
-        results.add (result.get());
+        writeSarifResult (json, files, d);
+        json.writeTo (out);
     }
 
-    juce::DynamicObject::Ptr driver (new juce::DynamicObject());
-    driver->setProperty ("name", BuildInfo::productName);
-    driver->setProperty ("version", BuildInfo::version);
-    driver->setProperty ("informationUri", BuildInfo::authorUrl);
-    driver->setProperty ("rules", sarifRules());
+    json.endArray()
+        .endObject().endArray()         // the run
+        .endObject();
 
-    juce::DynamicObject::Ptr tool (new juce::DynamicObject());
-    tool->setProperty ("driver", driver.get());
-
-    juce::DynamicObject::Ptr run (new juce::DynamicObject());
-    run->setProperty ("tool", tool.get());
-    run->setProperty ("columnKind", "utf16CodeUnits");
-    run->setProperty ("results", results);
-
-    juce::DynamicObject::Ptr log (new juce::DynamicObject());
-    log->setProperty ("$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json");
-    log->setProperty ("version", "2.1.0");
-    log->setProperty ("runs", juce::Array<juce::var> { run.get() });
-
-    out << juce::JSON::toString (log.get(), false, 2) << '\n';
+    json.writeTo (out);
+    out << '\n';
 }
 
 } // namespace

@@ -142,6 +142,9 @@ class NearestTests(unittest.TestCase):
         self.assertEqual((code, err), (0, ""))
         objects = [json.loads(line) for line in out.splitlines()]
         self.assertEqual({o["name"]: (o["row"], o["column"], o["value"]) for o in objects}, self.chart)
+        # each line laid out as json.dumps lays it out: ", " and ": " apart
+        self.assertEqual(out.splitlines(), [json.dumps({"row": row, "column": column, "name": name, "value": value})
+                                            for name, (row, column, value) in self.chart.items()])
 
     def test_each_colour_as_given_understood_and_named_as_code(self):
         # (as given, as understood, nearest, its distance as printed)
@@ -216,6 +219,43 @@ class NearestTests(unittest.TestCase):
         distances = re.findall(r'"deltaE": ([^,}]+)', out)
         self.assertEqual(len(distances), 3 * 4096)
         self.assertEqual([d for d in distances if not re.fullmatch(r"\d+\.\d{1,2}", d)], [])
+
+    def test_json_is_the_text_answer_laid_out_on_one_line(self):
+        # Exactly these fields in this order, laid out as json.dumps lays them
+        # out: ", " and ": " apart, anything past ASCII as lower-case \u
+        # escapes (a pair for an emoji), a distance without its trailing zeros
+        # (0.0, 6.13); a runner-up has the nearest's fields from "row" on
+        colours = ["dodgerblue", "#1f8fff", "cyan", "#12345680", "juce::Colour (0x1e90ff)", "#00000000",
+                   'grün "quoted" \\ 😀', "ﬁ\u0301"]
+        stdin = "\n".join(colours).encode()
+        code, text, _ = tintora("--nearest", "-", "--count", "2", stdin=stdin)
+        self.assertEqual(code, 1, "two lines are not colours")
+        _, out, _ = tintora("--nearest", "-", "--count", "2", "--format", "json", stdin=stdin)
+        order = list(self.chart)
+
+        def match(name, value, distance, colour):
+            row, column, _ = self.chart[name]
+            return {"row": row, "column": column, "name": name, "value": value,
+                    "sameColour": [other for other in order if self.chart[other][2] == value and other != name],
+                    "deltaE": float(distance.strip("()")), "exact": value == colour}
+
+        for given, line, answer in zip(colours, fields(text), out.splitlines(), strict=True):
+            with self.subTest(given):
+                if line[1] == "not a colour":
+                    self.assertEqual(answer, json.dumps({"input": given, "error": "not a colour"}))
+                    continue
+
+                colour = line[1]
+                css = "#" + colour[4:] + ("" if colour[2:4] == "ff" else colour[2:4])
+                matches = [match(*line[i:i + 3], colour) for i in range(2, 2 + (len(line) - 2) // 3 * 3, 3)]
+                expected = {"input": given, "colour": colour, "css": css, **matches[0], "runnersUp": matches[1:]}
+                if (len(line) - 2) % 3:
+                    # the note on alpha left out: "…; opaque 0xff… is nearest to NAME (D)"
+                    note, opaque = line[-1].split("; opaque ")
+                    meant, *_, name, distance = opaque.split()
+                    expected["note"] = note
+                    expected["opaque"] = {"colour": meant, **match(name, self.chart[name][2], distance, meant)}
+                self.assertEqual(answer, json.dumps(expected))
 
     def test_count_gives_one_answer_a_colour_as_help_says(self):
         # 143 swatches, but aqua and cyan, fuchsia and magenta share a colour,

@@ -32,6 +32,52 @@ class ContrastTests(unittest.TestCase):
         self.assertAlmostEqual(answer["ratio"], min(answer["overBlack"], answer["overWhite"]))
         self.assertEqual(answer["normalAA"], answer["ratio"] >= 4.5)
 
+    def test_json_lines_keep_their_fields_order_and_number_forms(self):
+        # Fields apart by ", " and ": " in this order; a ratio unrounded to
+        # sixteen significant digits (trailing zeros dropped, 21 is 21.0); a
+        # distance to two places at most; a bad line's input escaped
+        def ratio(x):
+            digits = f"{x:.{15 if x < 10 else 14}f}".rstrip("0")
+            return digits + "0" if digits.endswith(".") else digits
+
+        def line(*pairs):
+            return "{" + ", ".join(f'"{key}": {value}' for key, value in pairs) + "}"
+
+        def verdicts(answer):
+            return [(key, json.dumps(answer[key])) for key in ("normalAA", "normalAAA", "largeAA", "largeAAA", "nonText")]
+
+        pairs = [("#777777", "white"), ("black", "white"), ("dodgerblue", "#ffffff80"), ("#1e90ff80", "navy")]
+        stdin = "".join(f"{fg} | {bg}\n" for fg, bg in pairs) + 'grün "x" \\ 😀\n'
+        code, out, _ = tintora("--contrast", "-", "--format", "json", stdin=stdin.encode())
+        _, text, _ = tintora("--contrast", "-", stdin=stdin.encode())
+        self.assertEqual(code, 1)
+
+        for (fg, bg), got, fields in zip(pairs, out.splitlines(), (t.split("\t") for t in text.splitlines())):
+            with self.subTest(fg=fg, bg=bg):
+                answer = json.loads(got)
+                translucent = [(key, ratio(answer[key])) for key in ("overBlack", "overWhite") if key in answer]
+                self.assertEqual(bool(translucent), fields[-1].startswith("background translucent"))
+                self.assertEqual(got, line(("foreground", json.dumps(fg)), ("background", json.dumps(bg)),
+                                           ("foregroundColour", json.dumps(fields[2])), ("backgroundColour", json.dumps(fields[3])),
+                                           ("ratio", ratio(answer["ratio"])), ("shown", json.dumps(fields[4])),
+                                           *verdicts(answer), *translucent))
+
+        # WCAG's luminance worked out here: #777777 on white
+        channel = ((0x77 / 255 + 0.055) / 1.055) ** 2.4
+        self.assertAlmostEqual(json.loads(out.splitlines()[0])["ratio"], 1.05 / (channel + 0.05), places=12)
+        self.assertIn('"ratio": 21.0, "shown": "21.00"', out.splitlines()[1])
+        self.assertEqual(out.splitlines()[-1], json.dumps({"input": 'grün "x" \\ 😀', "error": "not a pair of colours (FG | BG)"}))
+
+        # --readable: the text's fields, with the ratio and the distance as numbers
+        _, out, _ = tintora("--readable", "white", "--near", "red", "--format", "json")
+        _, text, _ = tintora("--readable", "white", "--near", "red")
+        rows = [t.split("\t") for t in text.splitlines()]
+        self.assertEqual(len(out.splitlines()), len(rows))
+        for got, (row, column, name, value, shown, distance) in zip(out.splitlines(), rows):
+            self.assertEqual(got, line(("row", json.dumps(row)), ("column", column), ("name", json.dumps(name)),
+                                       ("value", json.dumps(value)), ("ratio", ratio(json.loads(got)["ratio"])),
+                                       ("shown", json.dumps(shown)), ("deltaE", json.dumps(float(distance)))))
+
     def test_pairs_from_standard_input_are_answered_in_order_and_bad_lines_said_so(self):
         lines = ["black | white", "nonsense", "red|", "| red", "dodgerblue|#000", "rgb(30 144 255) | hsl(0 0% 100%)",
                  "a" * 10000, "\xff\xfe | white", ""]

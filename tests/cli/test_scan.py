@@ -18,7 +18,7 @@ import unittest
 
 import jsonschema
 
-from test_command_line import APP, SOURCE, no_display_env
+from test_command_line import APP, SOURCE, VERSION, no_display_env
 
 FIXTURE = os.path.join(SOURCE, "tests", "data", "scan")
 SCHEMA = os.path.join(SOURCE, "tests", "data", "sarif-schema-2.1.0.json")
@@ -269,6 +269,107 @@ class FixtureTests(unittest.TestCase):
                                   env=no_display_env(), timeout=60)
         self.assertEqual(done.returncode, 3)
         self.assertIn(b"could not write", done.stderr)
+
+
+class FormatLayoutTests(unittest.TestCase):
+    """The JSON and SARIF texts byte for byte: each JSON line laid out as
+    json.dumps lays it out (", " and ": " apart, anything past ASCII and every
+    control character as a lower-case \\u escape), the SARIF log indented by
+    two with CRLF line ends, and the fields in their order"""
+
+    def setUp(self):
+        self.tree = tempfile.mkdtemp(prefix="tintora-scan-layout-")
+        self.addCleanup(shutil.rmtree, self.tree, ignore_errors=True)
+
+    def write(self, path, text):
+        full = os.path.join(os.fsencode(self.tree), os.fsencode(path))
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as file:
+            file.write(text.encode())
+
+    def test_awkward_paths_keep_the_layout_and_read_back(self):
+        shutil.copytree(os.path.join(FIXTURE, "src"), os.path.join(self.tree, "src"))
+        names = {"src/Grün Ton.cpp": "src/Grün Ton.cpp", "src/emoji 😀.h": "src/emoji 😀.h",
+                 'src/bell\atab\tquote"back\\slash.cpp': 'src/bell\atab\tquote"back\\slash.cpp',
+                 b"src/not-utf8-\xff.cpp": "src/not-utf8-\ufffd.cpp"}
+        for name in names:
+            self.write(name, "auto a = juce::Colour (0x123456);\nauto b = juce::Colour (0xff123457);\n")
+
+        code, out, _ = scan("src", "--format", "json", cwd=self.tree)
+        self.assertEqual(code, 1)
+        lines = out.splitlines()
+        self.assertEqual(lines, [json.dumps(json.loads(line)) for line in lines])
+        self.assertLessEqual(set(names.values()), {json.loads(line)["path"] for line in lines})
+
+        code, out, _ = scan("src", "--format", "sarif", cwd=self.tree)
+        self.assertEqual(code, 1)
+        self.assertEqual(out, json.dumps(json.loads(out), indent=2).replace("\n", "\r\n") + "\n")
+
+    def test_one_files_report_is_exactly_this(self):
+        # A trap, an exact name and a near-duplicate of it, in a file whose
+        # name is not ASCII; the nearest colours as --nearest gives them
+        self.write("src/Grün Ton.cpp", "auto a = juce::Colour (0x1e90ff);\n"
+                                       "auto b = juce::Colour (0xff1e90ff);\n"
+                                       "auto c = juce::Colour (0xff1e90fe);\n")
+        path, uri = "src/Grün Ton.cpp", "src/Gr%C3%BCn%20Ton.cpp"
+        dodgerblue = "juce::Colours::dodgerblue"
+
+        def nearest(colour):
+            name, value, distance = subprocess.run([APP, "--nearest", colour], capture_output=True, text=True,
+                                                   env=no_display_env()).stdout.split("\t")[2:5]
+            return {"nearest": name, "nearestValue": value, "deltaE": float(distance), "exact": value == colour}
+
+        def place(line, start, end, names=("line", "column", "endLine", "endColumn")):
+            return dict(zip(names, (line, start, line, end)))
+
+        def literal(line, code, colour, diagnostics):
+            return {"path": path, **place(line, 10, 10 + len(code)), "form": "Colour (argb)", "code": code,
+                    "colour": colour, **nearest(colour), "diagnostics": diagnostics}
+
+        code, out, _ = scan("src", "--format", "json", cwd=self.tree)
+        self.assertEqual(code, 1)
+        duplicate = json.loads(out.splitlines()[2])["diagnostics"][0]["message"]
+        self.assertTrue(duplicate.startswith("0xff1e90fe is dE00 "), duplicate)
+        trap = ("six hex digits: JUCE reads this as 0x001e90ff, fully transparent; write 0xff1e90ff for the opaque "
+                f"colour (nearest {dodgerblue}, dE00 0.00)")
+        exact = f"0xff1e90ff is {dodgerblue} exactly"
+        expected = [
+            literal(1, "juce::Colour (0x1e90ff)", "0x001e90ff", [
+                {"rule": "alpha-trap", "level": "warning", "message": trap, "fix": {**place(1, 24, 32), "text": "0xff1e90ff"}}]),
+            literal(2, "juce::Colour (0xff1e90ff)", "0xff1e90ff", [
+                {"rule": "exact-name", "level": "note", "message": exact, "fix": {**place(2, 10, 35), "text": dodgerblue}}]),
+            literal(3, "juce::Colour (0xff1e90fe)", "0xff1e90fe", [
+                {"rule": "near-duplicate", "level": "note", "message": duplicate, "other": {**place(2, 10, 35), "path": path}}]),
+        ]
+        self.assertEqual(out, "".join(json.dumps(line) + "\n" for line in expected))
+
+        def region(line, start, end):
+            return place(line, start, end, ("startLine", "startColumn", "endLine", "endColumn"))
+
+        def location(line):
+            return {"physicalLocation": {"artifactLocation": {"uri": uri}, "region": region(line, 10, 35 if line > 1 else 33)}}
+
+        def fix(description, deleted, text):
+            return [{"description": {"text": description}, "artifactChanges": [{"artifactLocation": {"uri": uri},
+                     "replacements": [{"deletedRegion": deleted, "insertedContent": {"text": text}}]}]}]
+
+        code, out, _ = scan("src", "--format", "sarif", cwd=self.tree)
+        self.assertEqual(code, 1)
+        driver = json.loads(out)["runs"][0]["tool"]["driver"]
+        self.assertEqual((driver["name"], driver["version"], [r["id"] for r in driver["rules"]]),
+                         ("Tintora", VERSION, ["alpha-trap", "exact-name", "near-duplicate"]))
+        results = [
+            {"ruleId": "alpha-trap", "ruleIndex": 0, "level": "warning", "message": {"text": trap}, "locations": [location(1)],
+             "fixes": fix("Write the alpha: 0xff1e90ff", region(1, 24, 32), "0xff1e90ff")},
+            {"ruleId": "exact-name", "ruleIndex": 1, "level": "note", "message": {"text": exact}, "locations": [location(2)],
+             "fixes": fix(f"Write {dodgerblue}", region(2, 10, 35), dodgerblue)},
+            {"ruleId": "near-duplicate", "ruleIndex": 2, "level": "note", "message": {"text": duplicate}, "locations": [location(3)],
+             "relatedLocations": [{**location(2), "id": 0, "message": {"text": "the other colour"}}]},
+        ]
+        log = {"$schema": "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json",
+               "version": "2.1.0",
+               "runs": [{"tool": {"driver": driver}, "columnKind": "utf16CodeUnits", "results": results}]}
+        self.assertEqual(out, json.dumps(log, indent=2).replace("\n", "\r\n") + "\n")
 
 
 class ReadmeExampleTests(unittest.TestCase):

@@ -13,7 +13,6 @@
 #include <deque>
 #include <mutex>
 #include <istream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -178,6 +177,32 @@ void scanOne (std::string_view bytes, SourceScan::Workspace& workspace, Outcome&
         SourceScan::scan (bytes, workspace, outcome.file);
 }
 
+// All of `input` into `bytes` if it holds at most `maxBytes`; false, with
+// no more than one chunk past the limit read, if it holds more: an endless
+// pipe is not read to its end, nor held
+bool readAtMost (std::streambuf& input, std::uintmax_t maxBytes, std::string& bytes)
+{
+    constexpr size_t chunk = 1 << 16;
+
+    for (;;)
+    {
+        const auto had = bytes.size();
+        bytes.resize (had + chunk);
+        const auto got = (size_t) juce::jmax ((std::streamsize) 0, input.sgetn (bytes.data() + had, (std::streamsize) chunk));
+        bytes.resize (had + got);
+
+        if (bytes.size() > maxBytes)
+        {
+            bytes.clear();
+            bytes.shrink_to_fit();
+            return false;
+        }
+
+        if (got < chunk)
+            return true;
+    }
+}
+
 std::string safeName (const std::string& name)
 {
     return SafeText::fromBytes (name.data(), name.size()).toStdString();
@@ -270,11 +295,11 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
             // Read here, before the walk goes on: it is one text
             addJob ({}, request.stdinName, true);
             auto& outcome = jobs.back().outcome;
-            const std::string bytes { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+            std::string bytes;
             SourceScan::Workspace workspace;
 
-            if (bytes.size() > SourceScan::maxFileBytes)
-                outcome.note = "skipped: larger than 16 MiB";
+            if (! readAtMost (*in.rdbuf(), SourceScan::maxFileBytes, bytes))
+                outcome.note = "skipped: larger than 16 MiB (the rest is left unread)";
             else
                 scanOne (bytes, workspace, outcome);
 

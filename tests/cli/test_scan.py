@@ -14,6 +14,7 @@ import shutil
 import stat
 import subprocess
 import tempfile
+import threading
 import unittest
 
 import jsonschema
@@ -370,6 +371,44 @@ class FormatLayoutTests(unittest.TestCase):
                "version": "2.1.0",
                "runs": [{"tool": {"driver": driver}, "columnKind": "utf16CodeUnits", "results": results}]}
         self.assertEqual(out, json.dumps(log, indent=2).replace("\n", "\r\n") + "\n")
+
+
+class StandardInputLimitTests(unittest.TestCase):
+    def test_standard_input_past_16_mib_is_skipped_without_reading_it_all(self):
+        # 256 MiB offered through a pipe: the scan reads a little past 16 MiB,
+        # says it skipped the text (a note: the status stays 0) and ends, so
+        # the writer meets a closed pipe long before the end, and the program
+        # never held the text
+        chunk = b"auto c = juce::Colour (0x123456);\n" * 32768
+        total = 256 << 20
+        process = subprocess.Popen([APP, "--scan", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=no_display_env())
+        watchdog = threading.Timer(120, process.kill)
+        watchdog.start()
+        written = 0
+        try:
+            while written < total:
+                process.stdin.write(chunk)
+                written += len(chunk)
+            process.stdin.close()
+        except BrokenPipeError:
+            pass
+        finally:
+            out, err = process.stdout.read(), process.stderr.read()
+            _, status, usage = os.wait4(process.pid, 0)
+            process.returncode = os.waitstatus_to_exitcode(status)
+            watchdog.cancel()
+            for stream in (process.stdin, process.stdout, process.stderr):
+                try:
+                    stream.close()
+                except BrokenPipeError:
+                    pass
+
+        self.assertLess(written, total, "the whole input was read")
+        self.assertEqual((process.returncode, out), (0, b""))
+        self.assertEqual(err.decode().splitlines(), ["tintora: <stdin>: skipped: larger than 16 MiB (the rest is left unread)",
+                                                     "tintora: 1 file, 0 colour literals, 0 warnings, 0 notes"])
+        self.assertLess(usage.ru_maxrss * 1024, total // 4)
 
 
 class ReadmeExampleTests(unittest.TestCase):

@@ -39,7 +39,6 @@ set (marks
     "juce_events/native/juce_linux_Messaging.cpp|void LinuxEventLoop::setBufferedInputCheck"
     "juce_gui_basics/native/juce_win32_Windowing.cpp|class VBlankStandIn"
     "juce_core/native/juce_linux_Files.cpp|while (waitpid (cpid, &status, 0) < 0"
-    "juce_core/javascript/juce_JSON.cpp|if (maximumDecimalPlaces < 15)"
     "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|text += String::charToString ((juce_wchar) 0xfffd)"
     "juce_gui_basics/widgets/juce_ComboBox.cpp|comboBox.getTextWhenNothingSelected()"
     "juce_gui_basics/native/accessibility/juce_linux_Accessibility.cpp|class AtspiBridge")

@@ -96,6 +96,79 @@ class WineUseTests(unittest.TestCase):
     def shown_text(self, app):
         return combo_text_area(app.content_shot())
 
+    def select_swatch(self, app, row, column):
+        """Clicks a swatch other than the selected one; returns the drop-down's
+        text as it then shows it, once it has changed and holds (Wine repaints
+        the box when it gets to it)."""
+        before = self.shown_text(app)
+        app.click(*swatch_centre(row, column))
+
+        def changed():
+            shown = self.shown_text(app)
+            if difference(shown, before, 8) == 0 or difference(shown, self.shown_text(app), 8) != 0:
+                return None
+            return [shown]
+        shown = wait_for(changed, timeout=10)
+        self.assertTrue(shown, f"a click on {row} {column} did not change the drop-down")
+        return shown[0]
+
+    def list_state(self, app):
+        """(screen area, highlighted pixel rows) of the open list, or None
+        while no list shows. A look can miss a list that shows: xdotool finds
+        no window at all for a moment while windows are being made, or one
+        goes as xwininfo asks about it."""
+        try:
+            window = app.list_window()
+            if window is None:
+                return None
+            x, y, w, h = window_geometry(window)
+        except subprocess.CalledProcessError:
+            return None
+        return (x, y, w, h), highlighted_rows(screenshot().crop((x, y, x + w, y + h)))
+
+    def wait_for_list(self, app, condition, failure):
+        """Waits for the open list to show what `condition` (given its area and
+        highlighted rows) asks for, and returns (area, rows). Fails with
+        `failure(state)`, where the state is None if the list was gone at the
+        last look, for the whole wait if never seen."""
+        seen = []
+
+        def met():
+            seen.append(self.list_state(app))
+            return seen[-1] is not None and condition(*seen[-1])
+        if wait_for(met, timeout=10):
+            return seen[-1]
+        save(screenshot(), "wine-list-not-as-expected.png")
+        self.fail(failure(seen[-1]))
+
+    def wait_for_highlight(self, app, pointer_y, when):
+        """Waits for the open list to highlight one row, the one at the
+        pointer's height on the screen; returns (list area, rows)."""
+        def under_pointer(area, rows):
+            return bool(rows) and rows == list(range(rows[0], rows[-1] + 1)) and rows[0] <= pointer_y - area[1] <= rows[-1]
+
+        def failure(state):
+            if state is None:
+                return f"the list closed by itself {when}"
+            (_, y, _, _), rows = state
+            return (f"{when}, the list highlights {f'rows {rows[0]}-{rows[-1]}' if rows else 'nothing'}, "
+                    f"not the row under the pointer ({pointer_y - y})")
+        return self.wait_for_list(app, under_pointer, failure)
+
+    def steady_shot(self, app):
+        """The window's content once two shots in a row are the same."""
+        def steady():
+            shot = app.content_shot()
+            return [shot] if shot.tobytes() == app.content_shot().tobytes() else None
+        shots = wait_for(steady, timeout=10)
+        self.assertTrue(shots, "the window never held still")
+        return shots[0]
+
+    def list_closed(self, app):
+        """Only the main window shows (not nothing, which xdotool can answer
+        for a moment under load)."""
+        return app.windows() == [app.window]
+
     def assert_shows(self, app, expected, before, message):
         """The drop-down comes to show `expected`; if it never does, whether
         it still shows `before` (the key did nothing) or something else."""
@@ -120,47 +193,41 @@ class WineUseTests(unittest.TestCase):
         with WineTintora(PREFIX, EXE) as app:
             # what the drop-down shows for C 10 and C 11, as the program itself
             # draws it with Windows' fonts: a click on the swatch selects it
-            app.click(*swatch_centre("C", 10))
-            c10 = self.shown_text(app)
-            app.click(*swatch_centre("C", 11))
-            c11 = self.shown_text(app)
+            c10 = self.select_swatch(app, "C", 10)
+            c11 = self.select_swatch(app, "C", 11)
             self.assertGreater(difference(c10, c11, 30), 20, "the drop-down does not follow a swatch click")
 
             # the list opens with the chosen entry (C 11) under the pointer,
-            # highlighted; C 10 is the row above it
+            # highlighted, and stays open: the release of the click that
+            # opened it picks nothing, however late the program handles it
             app.click(*centre(COMBO))
-            self.assertTrue(wait_for(app.list_is_open, timeout=5), "the list did not open")
-            list_area = window_geometry(app.list_window())
-            list_shot = lambda: screenshot().crop((list_area[0], list_area[1],
-                                                   list_area[0] + list_area[2], list_area[1] + list_area[3]))
-            rows = wait_for(lambda: highlighted_rows(list_shot()), timeout=5)
-            save(app.content_shot(), "wine-list-open.png")
-            self.assertTrue(rows, "no highlighted row in the list")
-            self.assertEqual(rows, list(range(rows[0], rows[-1] + 1)), "the highlight is not one row")
+            self.assertTrue(wait_for(app.list_is_open, timeout=10), "the list did not open")
             x, y, _, _ = app.geometry()
-            pointer = y + centre(COMBO)[1] - list_area[1]
-            self.assertTrue(rows[0] <= pointer <= rows[-1],
-                            f"the highlight ({rows[0]}-{rows[-1]} of the list) is not under the pointer ({pointer})")
-            row_height = len(rows)
-            app.click(centre(COMBO)[0], list_area[1] - y + rows[0] - row_height // 2)
-            self.assertTrue(wait_for(lambda: not app.list_is_open(), timeout=5), "the list did not close")
+            pointer_y = y + centre(COMBO)[1]
+            (_, list_y, _, _), rows = self.wait_for_highlight(app, pointer_y, "as it opened")
+            save(app.content_shot(), "wine-list-open.png")
+
+            # C 10 is the row above: the highlight follows the pointer there,
+            # and a click picks it
+            above = list_y + rows[0] - len(rows) // 2
+            app.move_to(centre(COMBO)[0], above - y)
+            self.wait_for_highlight(app, above, "before the pointer reached C 10")
+            run("xdotool", "click", "1")
+            self.assertTrue(wait_for(lambda: self.list_closed(app), timeout=10), "the list did not close on a click")
             save(app.content_shot(), "wine-picked-by-mouse.png")
-            self.assertEqual(difference(self.shown_text(app), c10, 8), 0,
-                             f"the mouse did not pick C 10 (highlight at {rows[0]}-{rows[-1]} of the list)")
+            self.assert_shows(app, c10, c11, "the mouse did not pick C 10")
 
             # the keyboard, in the open list: one down from C 10 is C 11. Each
             # key waits for the list to show the last one's effect: Wine can
             # take a moment to give the new list the keyboard
             app.click(*centre(COMBO))
-            self.assertTrue(wait_for(app.list_is_open, timeout=5), "the list did not open")
-            list_area = window_geometry(app.list_window())
-            rows = wait_for(lambda: highlighted_rows(list_shot()), timeout=5)
-            self.assertTrue(rows, "no highlighted row in the list")
+            self.assertTrue(wait_for(app.list_is_open, timeout=10), "the list did not open")
+            _, rows = self.wait_for_highlight(app, pointer_y, "as it opened again")
             run("xdotool", "key", "Down")
-            self.assertTrue(wait_for(lambda: highlighted_rows(list_shot()) not in ([], rows), timeout=5),
-                            "Down did not move the highlight")
+            self.wait_for_list(app, lambda _, now: now and now != rows,
+                               lambda state: "the list closed on Down" if state is None else "Down did not move the highlight")
             run("xdotool", "key", "Return")
-            self.assertTrue(wait_for(lambda: not app.list_is_open(), timeout=5), "the list did not close")
+            self.assertTrue(wait_for(lambda: self.list_closed(app), timeout=10), "the list did not close on Return")
             # Wine repaints the box when it gets to it: wait for the picture,
             # not a fixed time, and say which it is if it never comes
             self.assert_shows(app, c11, c10, "the keys did not pick C 11")
@@ -172,9 +239,8 @@ class WineUseTests(unittest.TestCase):
 
     def test_a_pasted_colour_selects_its_nearest_entry(self):
         with WineTintora(PREFIX, EXE) as app:
-            app.click(*swatch_centre("C", 11))
-            c11 = self.shown_text(app)
-            app.click(*swatch_centre("C", 10))
+            c11 = self.select_swatch(app, "C", 11)
+            self.select_swatch(app, "C", 10)
 
             # Wine hands the X clipboard to the program
             put_on_clipboard("rgb(180 34 34)")
@@ -185,11 +251,9 @@ class WineUseTests(unittest.TestCase):
 
     def test_contrast_marks_the_chart_and_n_takes_the_nearest_that_passes(self):
         with WineTintora(PREFIX, EXE) as app:
-            app.click(*swatch_centre("G", 17))
-            g17 = self.shown_text(app)
+            g17 = self.select_swatch(app, "G", 17)
             app.move_to(1000, 300)
-            time.sleep(0.5)
-            rest = app.content_shot()
+            rest = self.steady_shot(app)
 
             # white as the background (B on the selected swatch), then
             # dodgerblue measured on it: it fails, and N selects royalblue
@@ -212,10 +276,8 @@ class WineUseTests(unittest.TestCase):
 
     def test_i_then_a_click_on_a_swatch_picks_it_and_the_click_reaches_nothing_else(self):
         with WineTintora(PREFIX, EXE) as app:
-            app.click(*swatch_centre("C", 11))
-            c11 = self.shown_text(app)
-            app.click(*swatch_centre("C", 10))
-            c10 = self.shown_text(app)
+            c11 = self.select_swatch(app, "C", 11)
+            c10 = self.select_swatch(app, "C", 10)
             app.move_to(1000, 300)
 
             run("xdotool", "key", "i")
@@ -229,7 +291,7 @@ class WineUseTests(unittest.TestCase):
             self.assert_found_c11(app, c11, "pick")
 
             # Escape ends a pick with nothing changed
-            app.click(*swatch_centre("C", 10))
+            self.select_swatch(app, "C", 10)
             app.move_to(1000, 300)
             run("xdotool", "key", "i")
             self.assertTrue(wait_for(lambda: len(app.windows()) > 1, timeout=10), "no loupe")
@@ -249,16 +311,20 @@ class WineUseTests(unittest.TestCase):
             self.assertEqual(box_fill(closed), BOX)
             whitesmoke = lambda area: sum(1 for p in closed.crop(area).getdata() if min(p) >= 0xe8)
             self.assertGreater(whitesmoke((x + w - 24, y, x + w, y + h)), 10, "no light arrow")
-            app.click(*swatch_centre("C", 10))
+            self.select_swatch(app, "C", 10)
             closed = app.content_shot()
             self.assertGreater(whitesmoke((x + 3, y + 3, x + w - 30, y + h - 3)), 30, "no light text")
 
             app.click(*centre(COMBO))
-            self.assertTrue(wait_for(app.list_is_open, timeout=5), "the list did not open")
-            opened = app.content_shot()
-            save(opened, "wine-list-look.png")
-            below = opened.crop((x + 10, y + h + 40, x + w - 10, y + h + 240)).convert("L")
-            self.assertGreater(sum(below.getdata()) / (below.width * below.height), 180, "the list is not light")
+            self.assertTrue(wait_for(app.list_is_open, timeout=10), "the list did not open")
+
+            # Wine maps the list before the program paints it
+            def below_mean():
+                below = app.content_shot().crop((x + 10, y + h + 40, x + w - 10, y + h + 240)).convert("L")
+                return sum(below.getdata()) / (below.width * below.height)
+            light = wait_for(lambda: below_mean() > 180, timeout=10)
+            save(app.content_shot(), "wine-list-look.png")
+            self.assertTrue(light, f"the list is not light (mean grey {below_mean():.0f} below the box)")
             run("xdotool", "key", "Escape")
 
     def test_a_click_on_the_link_hands_the_url_to_the_system_opener(self):

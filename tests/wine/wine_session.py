@@ -4,7 +4,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
 
@@ -19,7 +18,7 @@ def wine_env(prefix, base=None):
 def stop_wine(prefix):
     """Ends every Windows process of the prefix and its server, and waits for
     them to be gone: only then may the prefix be removed or made anew."""
-    subprocess.run(["wineserver", "-k"], env=wine_env(prefix), capture_output=True)
+    subprocess.run(["wineserver", "-k"], env=wine_env(prefix), capture_output=True, timeout=60)
     subprocess.run(["wineserver", "-w"], env=wine_env(prefix), capture_output=True, timeout=60)
 
 
@@ -46,8 +45,15 @@ def drive_c(prefix, *parts):
 
 def tintora_windows():
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tintora$"],
-                         capture_output=True, text=True).stdout
+                         capture_output=True, text=True, timeout=60).stdout
     return [int(w) for w in out.split()]
+
+
+def is_painted(app):
+    """The window shows the chart, whole: its many colours, in two shots in a
+    row (Wine shows a new window before the program has painted it)."""
+    shot = app.content_shot()
+    return len(shot.getcolors(shot.width * shot.height)) >= 100 and shot.tobytes() == app.content_shot().tobytes()
 
 
 def set_log_pixels(prefix, dpi):
@@ -60,25 +66,39 @@ def set_log_pixels(prefix, dpi):
 
 class WineTintora(AppWindow):
     """A Tintora.exe (the built one, or one installed in the prefix) running
-    under Wine, with its one window: no prompt may come first. Used as a
-    context manager, it ends the program and Wine's server afterwards."""
+    under Wine, with its one window, painted: no prompt may come first. Used
+    as a context manager, it ends the program and Wine's server afterwards,
+    also when the test fails."""
 
     close_within = 30
-    after_click = 0.5
 
     def __init__(self, prefix, exe, env=None):
         self.prefix = prefix
+        # A program left by a run that was itself killed would take clicks
+        # meant for this one
+        stop_wine(prefix)
         before = set(tintora_windows())
         process = subprocess.Popen(["wine", exe], env=wine_env(prefix, env),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         windows = wait_for(lambda: [w for w in tintora_windows() if w not in before], timeout=60)
         if len(windows or []) != 1:
             process.kill()
+            stop_wine(prefix)
             raise AssertionError(f"expected one window titled Tintora, and no prompt; got {windows}")
         super().__init__(process, windows[0])
-        self.settle()
-        time.sleep(1)                   # Wine's first paint comes a little later
+        try:
+            self.settle()
+            if not wait_for(lambda: is_painted(self), timeout=30):
+                raise AssertionError("the window never showed the chart")
+        except BaseException:
+            self.kill()
+            raise
 
     def kill(self):
-        super().kill()
+        if self.process.poll() is None:
+            self.process.kill()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                pass                    # the server's end takes it with it
         stop_wine(self.prefix)

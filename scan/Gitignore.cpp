@@ -2,12 +2,7 @@
 
 #include <utility>
 
-namespace
-{
-
-// One [...] class at the start of `pattern` against `c`; how much of the
-// pattern it took (0 when it is not a class, and [ is then a plain character)
-size_t matchClass (std::string_view pattern, char c, bool& matched)
+size_t Gitignore::matchClass (std::string_view pattern, char c, bool& matched)
 {
     size_t i = 1;
     const bool negated = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
@@ -45,8 +40,6 @@ size_t matchClass (std::string_view pattern, char c, bool& matched)
     matched = found != negated && c != '/';
     return i + 1;
 }
-
-} // namespace
 
 std::vector<Gitignore::Piece> Gitignore::cut (std::string_view pattern)
 {

@@ -30,6 +30,11 @@ public:
     // many stars the pattern holds.
     static bool matches (std::string_view pattern, std::string_view path);
 
+    // One [...] class at the start of `pattern` against `c`: how much of the
+    // pattern it took (0 when it is not a class, and [ is then a plain
+    // character), with `matched` set. / is never in a class.
+    static size_t matchClass (std::string_view pattern, char c, bool& matched);
+
 private:
     // A pattern cut into what each part matches: a character, ?, a [...]
     // class (where it starts in the pattern), * within a name, **/ (any

@@ -1,5 +1,7 @@
 #include "colour/SafeText.h"
 
+#include "json/Utf8.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,40 +11,11 @@ namespace SafeText
 namespace
 {
 
-// The number of bytes of the well-formed UTF-8 character at `p` (Unicode's
-// table 3-7: no overlong forms, no surrogates, nothing past U+10FFFF), or 0
-// where it is malformed; never looks past `end`, nor past a terminating zero
+// The number of bytes of the well-formed UTF-8 character at `p`, or 0 where
+// it is malformed; never looks past `end`
 int utf8Length (const char* p, const char* end)
 {
-    const auto lead = (unsigned char) *p;
-
-    if (lead < 0x80)
-        return 1;
-
-    unsigned low = 0x80, high = 0xbf;
-    int length = 0;
-
-    if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
-    else if (lead == 0xe0)                  { length = 3; low = 0xa0; }
-    else if (lead == 0xed)                  { length = 3; high = 0x9f; }
-    else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
-    else if (lead == 0xf0)                  { length = 4; low = 0x90; }
-    else if (lead == 0xf4)                  { length = 4; high = 0x8f; }
-    else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
-    else                                    return 0;
-
-    if (end - p < length)
-        return 0;
-
-    for (int i = 1; i < length; ++i)
-    {
-        const auto c = (unsigned char) p[i];
-
-        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xbf))
-            return 0;
-    }
-
-    return length;
+    return (int) Utf8::sequenceLength ({ p, (size_t) (end - p) });
 }
 
 // Most text is printable ASCII already, short, with no blank at either end:
@@ -108,34 +81,14 @@ juce::String fromBytes (const char* data, size_t size)
         return fromBytes (copy.data(), copy.size());
     }
 
-    const auto* end = data + size;
-    const auto* p = data;
+    const std::string_view bytes (data, size);
 
-    while (p < end && utf8Length (p, end) > 0)
-        p += utf8Length (p, end);
-
-    if (p == end)
+    if (Utf8::isValid (bytes))
         return juce::String::fromUTF8 (data, (int) size);
 
     // Each byte that starts no character reads as U+FFFD; the characters
     // around it are kept as they are, so a column counted past it is true
-    std::string mended (data, (size_t) (p - data));
-    mended.reserve (size + 16);
-
-    while (p < end)
-    {
-        if (const auto length = utf8Length (p, end); length > 0)
-        {
-            mended.append (p, (size_t) length);
-            p += length;
-        }
-        else
-        {
-            mended.append ("\xef\xbf\xbd");
-            ++p;
-        }
-    }
-
+    const auto mended = Utf8::mended (bytes);
     return juce::String::fromUTF8 (mended.data(), (int) mended.size());
 }
 

@@ -234,7 +234,14 @@ class DebianPackageTests(unittest.TestCase):
                 {"jsonrpc": "2.0", "method": "exit"}))
             server = subprocess.run(["/usr/bin/tintora", "--lsp"], input=session, capture_output=True, timeout=60)
             self.assertEqual(server.returncode, 0, server.stderr)
-            self.assertIn(b'"colorProvider": true', server.stdout)
+            answers, rest = [], server.stdout
+            while rest:
+                header, _, rest = rest.partition(b"\r\n\r\n")
+                length = int(header.split(b":")[1])
+                answers.append(json.loads(rest[:length]))
+                rest = rest[length:]
+            self.assertEqual([a.get("id") for a in answers], [1, 2])
+            self.assertIs(answers[0]["result"]["capabilities"]["colorProvider"], True)
         finally:
             remove = run("apt-get", "purge", "-y", "tintora", env=env)
 

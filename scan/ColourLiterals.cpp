@@ -805,6 +805,7 @@ private:
                 return readFromString (literal, args);
 
             case Form::argb: case Form::rgb: case Form::rgba: case Form::hsba: case Form::name: case Form::css:
+            case Form::greyLevel: case Form::colourScheme:
                 break;
         }
 
@@ -944,12 +945,14 @@ const char* describe (Form form)
         case Form::fromString:      return "Colour::fromString";
         case Form::name:            return "Colours::name";
         case Form::css:             return "CSS text";
+        case Form::greyLevel:       return "Colour::greyLevel";
+        case Form::colourScheme:    return "ColourScheme";
     }
 
     return "";
 }
 
-void find (std::string_view source, const std::vector<CppTokens::Token>& tokens, Found& result)
+void find (std::string_view source, const std::vector<CppTokens::Token>& tokens, Found& result, const JuceVersion&)
 {
     Reader (source, tokens, result).readAll();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/CppTokens.h"
+#include "scan/JuceVersion.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -32,7 +33,9 @@ namespace ColourLiterals
         fromHSL,
         fromString,
         name,           // Colours::dodgerblue
-        css             // CSS colour text in a string literal
+        css,            // CSS colour text in a string literal
+        greyLevel,      // Colour::greyLevel (0.5f)
+        colourScheme    // one of the nine colours of LookAndFeel_V4::ColourScheme { … }
     };
 
     // How the form is written, for people: "Colour (argb)", "Colour::fromRGB"
@@ -44,6 +47,18 @@ namespace ColourLiterals
         Form form = Form::argb;
         bool withAlpha = false;             // a .withAlpha (…) follows, and is in begin…end
         juce::Colour colour;                // as JUCE reads it
+
+        // The alpha is computed (withAlpha (gain), a variable argument): the
+        // colour holds the alpha it has before that
+        bool alphaUnknown = false;
+
+        // An alpha written outside what JUCE takes (a float beyond 0–1, an
+        // integer beyond 0–255), which it clips or wraps; where it is written
+        bool alphaOutOfRange = false;
+        std::uint32_t alphaBegin = 0, alphaEnd = 0;
+
+        // In a ColourScheme list: the UIColour it stands for ("windowBackground")
+        const char* role = nullptr;
 
         // Where a name could stand instead: the whole expression, or what is
         // between the brackets of a declaration (Colour c (0xff…))
@@ -68,5 +83,6 @@ namespace ColourLiterals
 
     // Every colour written out in `source`, in the order they begin;
     // `tokens` are CppTokens::tokenise's for the same source
-    void find (std::string_view source, const std::vector<CppTokens::Token>& tokens, Found& result);
+    void find (std::string_view source, const std::vector<CppTokens::Token>& tokens, Found& result,
+               const JuceVersion& version = JuceVersion::latestKnown());
 }

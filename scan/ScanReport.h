@@ -31,6 +31,11 @@ namespace ScanReport
         juce::Colour colour;
         std::string code;               // the source text, on one line
 
+        bool alphaUnknown = false;      // computed: colour holds the alpha before it
+        bool alphaOutOfRange = false;   // written beyond what JUCE takes…
+        Range alphaRange;               // …here
+        const char* role = nullptr;     // a ColourScheme's UIColour
+
         bool alphaLeftOut = false;
         Range fixRange;                 // the number or string to write instead…
         std::uint32_t fixBegin = 0, fixEnd = 0;
@@ -89,6 +94,7 @@ namespace ScanReport
         double duplicateDeltaE = 1.0;                // near-duplicate's reach
         std::optional<double> maxDeltaE;             // report only literals within this of a name
         std::string distanceName = "dE00";           // how messages write CIEDE2000 (ASCII for compilers' lines)
+        std::string juceVersion;                     // the JUCE the code was read as ("8.0.12"), for the report
     };
 
     // The nearest swatch of each colour, worked out once however often it is

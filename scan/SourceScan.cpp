@@ -87,7 +87,7 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
     workspace.holdsTokens = true;
     workspace.found.literals.clear();
     workspace.found.skipped = 0;
-    ColourLiterals::find (source, workspace.tokens, workspace.found);
+    ColourLiterals::find (source, workspace.tokens, workspace.found, workspace.juce);
 
     result.skipped += workspace.found.skipped;
 
@@ -118,6 +118,12 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
         literal.form = found.form;
         literal.withAlpha = found.withAlpha;
         literal.colour = found.colour;
+        literal.alphaUnknown = found.alphaUnknown;
+        literal.alphaOutOfRange = found.alphaOutOfRange;
+        literal.role = found.role;
+
+        if (found.alphaOutOfRange)
+            literal.alphaRange = range (found.alphaBegin, found.alphaEnd);
 
         const auto code = source.substr (found.begin, found.end - found.begin);
         literal.code = SafeText::excerpt (SafeText::fromBytes (code.data(), code.size()), 160).toStdString();

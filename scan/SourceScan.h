@@ -20,6 +20,7 @@ namespace SourceScan
         std::vector<CppTokens::Token> tokens;
         bool holdsTokens = false;       // tokens are those of the text scanned last
         ColourLiterals::Found found;
+        JuceVersion juce = JuceVersion::latestKnown();     // whose overloads the calls are read by
     };
 
     // Columns in UTF-16 units unless asked otherwise (a language server may

@@ -70,6 +70,11 @@ namespace ColourLiterals
         bool alphaLeftOut = false;
         std::uint32_t fixBegin = 0, fixEnd = 0;
         std::string fixText;
+
+        // The transparency looks meant, so the fix should keep it: the file
+        // was written by the Projucer's GUI editor (which drops the zeros of
+        // alpha 0), or a gradient runs from this colour to itself opaque
+        bool transparencyMeant = false;
     };
 
     struct Found

@@ -40,6 +40,7 @@ namespace ScanReport
         Range fixRange;                 // the number or string to write instead…
         std::uint32_t fixBegin = 0, fixEnd = 0;
         std::string fixText;            // …and what to write
+        bool transparencyMeant = false; // the alpha 0 looks deliberate: keep it in the fix
 
         Range replaceRange;             // where a name could stand
         bool qualified = false;         // the code says juce::, so a name should too

@@ -136,6 +136,7 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
             literal.fixBegin = found.fixBegin;
             literal.fixEnd = found.fixEnd;
             literal.fixText = found.fixText;
+            literal.transparencyMeant = found.transparencyMeant;
         }
 
         literal.replaceRange = range (found.replaceBegin, found.replaceEnd);

@@ -1,0 +1,3 @@
+#include "scan/JuceVersion.h"
+
+#include <gtest/gtest.h>

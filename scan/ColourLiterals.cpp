@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
+#include <tuple>
 
 namespace ColourLiterals
 {
@@ -36,6 +38,7 @@ struct Value
 
     int hexDigits = 0;              // of the hex number it came from
     size_t token = none;            // the number or string it came from
+    bool wrapped = false;           // cast to uint8 from beyond 0–255
 };
 
 // What a JUCE parameter is
@@ -163,7 +166,10 @@ std::optional<Value> cast (Value value, Type target)
                 value.integer = (std::int64_t) std::trunc (value.real);
 
             if (target == Type::uint8)
+            {
+                value.wrapped = value.wrapped || value.integer < 0 || value.integer > 255;
                 value.integer &= 0xff;
+            }
 
             break;
 
@@ -203,6 +209,23 @@ juce::uint32 asUint32 (const Value& v)
 {
     const bool real = v.type == Type::floatType || v.type == Type::doubleType;
     return (juce::uint32) ((real ? (std::int64_t) std::trunc (v.real) : v.integer) & 0xffffffff);
+}
+
+// Whether JUCE cannot take `v` as an alpha as written: a float beyond 0–1 it
+// clips, an integer beyond 0–255 wraps on its way to a uint8
+bool alphaOutOfRange (const Value& v, Parameter p)
+{
+    if (p == Parameter::floatType)
+    {
+        const auto alpha = asFloat (v);
+        return alpha < 0.0f || alpha > 1.0f;
+    }
+
+    if (v.type == Type::uint8)
+        return v.wrapped;
+
+    const auto whole = isReal (v) ? (std::int64_t) std::trunc (v.real) : v.integer;
+    return whole < 0 || whole > 255;
 }
 
 // 0 for an exact match, 1 for a conversion, as C++ ranks them; -1 where the
@@ -269,12 +292,16 @@ int choose (const std::vector<std::vector<Parameter>>& overloads, const std::vec
     return -1;
 }
 
+// LookAndFeel_V4::ColourScheme::UIColour, in the order its constructor takes them
+const char* const schemeRoles[] { "windowBackground", "widgetBackground", "menuBackground", "outline", "defaultText",
+                                  "defaultFill", "highlightedText", "highlightedFill", "menuText" };
+
 //==============================================================================
 class Reader
 {
 public:
-    Reader (std::string_view sourceToRead, const std::vector<Token>& tokensToRead, Found& resultToFill)
-        : source (sourceToRead), tokens (tokensToRead), result (resultToFill)
+    Reader (std::string_view sourceToRead, const std::vector<Token>& tokensToRead, Found& resultToFill, const JuceVersion& versionToRead)
+        : source (sourceToRead), tokens (tokensToRead), result (resultToFill), version (versionToRead)
     {
     }
 
@@ -286,10 +313,16 @@ public:
 
             if (token.kind == Kind::string)
             {
-                if (k == fromStringArgument)
-                    continue;
+                // C++ joins adjacent literals: "fill:#0000" "00" is one string
+                auto last = k;
 
-                findCss (token);
+                while (last + 1 < tokens.size() && tokens[last + 1].kind == Kind::string)
+                    ++last;
+
+                if (fromStringArguments.count (k) == 0)
+                    findCss (k, last);
+
+                k = last;
             }
             else if (isWord (k, "Colour"))
             {
@@ -299,17 +332,34 @@ public:
             {
                 readName (k);
             }
+            else if (isWord (k, "ColourScheme") || isWord (k, "setColourScheme"))
+            {
+                readScheme (k);
+            }
+            else if (isWord (k, "ColourGradient"))
+            {
+                gradients.push_back (k);
+            }
         }
 
         std::sort (result.literals.begin(), result.literals.end(),
                    [] (const Literal& a, const Literal& b) { return a.begin < b.begin; });
+
+        nameSchemeEntries();
+        findMeantTransparency();
     }
 
 private:
     std::string_view source;
     const std::vector<Token>& tokens;
     Found& result;
-    size_t fromStringArgument = none;
+    const JuceVersion& version;
+    std::set<size_t> fromStringArguments;
+
+    // ColourScheme entries written as Colour expressions, which the other
+    // readers find: their places and roles, to name them once all are found
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, const char*>> schemeEntries;
+    std::vector<size_t> gradients;
 
     std::string_view text (size_t k) const  { return CppTokens::text (source, tokens[k]); }
 
@@ -420,13 +470,17 @@ private:
     // The type named by tokens a…b (uint8, juce::uint8, unsigned char)
     std::optional<Type> typeOf (size_t a, size_t b) const
     {
-        if (a >= b || b - a > 5)
+        if (a >= b || b - a > 7)
             return std::nullopt;
 
         std::string name;
 
         for (size_t k = a; k < b; ++k)
         {
+            // const and volatile change nothing of the value
+            if (isWord (k, "const") || isWord (k, "volatile"))
+                continue;
+
             if (tokens[k].kind == Kind::identifier)
             {
                 if (! name.empty() && std::isalpha ((unsigned char) name.back()))
@@ -548,59 +602,153 @@ private:
         return std::nullopt;
     }
 
-    // The values of all the arguments, or nothing if one is not a literal;
-    // `declaration` when they are a function's parameters instead
-    std::optional<std::vector<Value>> evaluateAll (size_t open, size_t close, bool& declaration) const
+    // The values of the arguments, each or nothing where it is not a
+    // literal; nothing at all when they are a function's parameters instead
+    std::optional<std::vector<std::optional<Value>>> evaluateArguments (const std::vector<std::pair<size_t, size_t>>& ranges) const
     {
-        std::vector<Value> values;
-        declaration = false;
+        std::vector<std::optional<Value>> values;
 
-        for (const auto& [a, b] : arguments (open, close))
+        for (const auto& [a, b] : ranges)
         {
             if (isParameter (a, b))
-            {
-                declaration = true;
-                return std::nullopt;
-            }
-
-            const auto value = evaluate (a, b);
-
-            if (! value)
                 return std::nullopt;
 
-            values.push_back (*value);
+            values.push_back (evaluate (a, b));
         }
 
         return values;
     }
 
-    //==============================================================================
-    void add (Literal literal, size_t last)
+    // The values of all the arguments, or nothing if one is not a literal;
+    // `declaration` when they are a function's parameters instead
+    std::optional<std::vector<Value>> evaluateAll (size_t open, size_t close, bool& declaration) const
     {
-        // A .withAlpha (…) after it is part of the colour
-        if (is (last + 1, '.') && isWord (last + 2, "withAlpha") && is (last + 3, '('))
+        const auto values = evaluateArguments (arguments (open, close));
+        declaration = ! values.has_value();
+
+        if (declaration)
+            return std::nullopt;
+
+        std::vector<Value> known;
+
+        for (const auto& value : *values)
         {
-            const auto close = closing (last + 3);
+            if (! value)
+                return std::nullopt;
 
-            if (close == none)
-                return;
+            known.push_back (*value);
+        }
 
-            bool declaration = false;
-            const auto args = evaluateAll (last + 3, close, declaration);
-            const auto chosen = args ? choose ({ { Parameter::uint8 }, { Parameter::floatType } }, *args) : -1;
+        return known;
+    }
 
-            if (chosen < 0)
+    // cond ? a : b, at the top level of tokens a…b: the two branches
+    std::optional<std::pair<std::pair<size_t, size_t>, std::pair<size_t, size_t>>> branches (size_t a, size_t b) const
+    {
+        int depth = 0, pending = 0;
+        size_t question = none;
+
+        for (size_t k = a; k < b; ++k)
+        {
+            if (tokens[k].kind != Kind::punctuation)
+                continue;
+
+            if (isScope (k))
             {
-                ++result.skipped;
-                return;
+                ++k;
+                continue;
             }
 
-            literal.colour = chosen == 0 ? literal.colour.withAlpha (asUint8 ((*args)[0]))
-                                         : literal.colour.withAlpha (asFloat ((*args)[0]));
-            literal.withAlpha = true;
-            literal.alphaLeftOut = false;
-            last = close;
+            const auto c = source[tokens[k].begin];
+            depth += (c == '(' || c == '[' || c == '{') ? 1 : (c == ')' || c == ']' || c == '}') ? -1 : 0;
+
+            if (depth != 0)
+                continue;
+
+            if (c == '?')
+            {
+                if (question == none)
+                    question = k;
+                else
+                    ++pending;
+            }
+            else if (c == ':' && question != none)
+            {
+                if (pending > 0)
+                    --pending;
+                else
+                    return std::make_pair (std::make_pair (question + 1, k), std::make_pair (k + 1, b));
+            }
         }
+
+        return std::nullopt;
+    }
+
+    //==============================================================================
+    // A .withAlpha (…) after `last` is part of the colour: the token that then
+    // ends it, or none where the call cannot be read
+    size_t takeWithAlpha (Literal& literal, size_t last)
+    {
+        if (! (is (last + 1, '.') && isWord (last + 2, "withAlpha") && is (last + 3, '(')))
+            return last;
+
+        const auto close = closing (last + 3);
+
+        if (close == none)
+            return none;
+
+        const auto ranges = arguments (last + 3, close);
+        const auto values = evaluateArguments (ranges);
+
+        if (! values || values->size() != 1)
+        {
+            ++result.skipped;
+            return none;
+        }
+
+        literal.withAlpha = true;
+        literal.alphaLeftOut = false;
+
+        // withAlpha (gain): the colour is plain, its alpha is not
+        if (! values->front())
+        {
+            literal.alphaUnknown = true;
+            return close;
+        }
+
+        const std::vector<Value> args { *values->front() };
+        const auto chosen = choose ({ { Parameter::uint8 }, { Parameter::floatType } }, args);
+
+        if (chosen < 0)
+        {
+            ++result.skipped;
+            return none;
+        }
+
+        literal.colour = chosen == 0 ? literal.colour.withAlpha (asUint8 (args[0]))
+                                     : literal.colour.withAlpha (asFloat (args[0]));
+        literal.alphaUnknown = false;
+        noteAlphaRange (literal, args[0], chosen == 0 ? Parameter::uint8 : Parameter::floatType, ranges[0]);
+        return close;
+    }
+
+    void noteAlphaRange (Literal& literal, const Value& alpha, Parameter as, std::pair<size_t, size_t> written)
+    {
+        literal.alphaOutOfRange = alphaOutOfRange (alpha, as);
+
+        if (literal.alphaOutOfRange)
+        {
+            literal.alphaBegin = tokens[written.first].begin;
+            literal.alphaEnd = tokens[written.second - 1].end;
+        }
+    }
+
+    void add (Literal literal, size_t last)
+    {
+        last = takeWithAlpha (literal, last);
+
+        if (last == none)
+            return;
 
         literal.end = tokens[last].end;
 
@@ -641,7 +789,8 @@ private:
         {
             static const std::vector<std::pair<const char*, Form>> factories {
                 { "fromRGB", Form::fromRGB }, { "fromRGBA", Form::fromRGBA }, { "fromFloatRGBA", Form::fromFloatRGBA },
-                { "fromHSV", Form::fromHSV }, { "fromHSL", Form::fromHSL }, { "fromString", Form::fromString } };
+                { "fromHSV", Form::fromHSV }, { "fromHSL", Form::fromHSL }, { "fromString", Form::fromString },
+                { "greyLevel", Form::greyLevel } };
 
             const auto name = text (k + 3);
             const auto factory = std::find_if (factories.begin(), factories.end(),
@@ -650,24 +799,8 @@ private:
             if (factory == factories.end())
                 return;
 
-            const auto open = k + 4;
-            const auto close = closing (open);
-
-            if (close == none)
-                return;
-
             literal.form = factory->second;
-            bool declaration = false;
-            const auto args = evaluateAll (open, close, declaration);
-
-            if (declaration)
-                return;
-
-            if (args && readFactory (literal, *args))
-                add (std::move (literal), close);
-            else
-                ++result.skipped;
-
+            readCall (std::move (literal), k + 4, false);
             return;
         }
 
@@ -681,27 +814,147 @@ private:
         if (! (is (open, '(') || is (open, '{')))
             return;
 
+        readCall (std::move (literal), open, declarator);
+    }
+
+    // The arguments of a constructor or factory at `open`, read into the
+    // literal's form: all literals, an alpha that is computed, or a ternary
+    void readCall (Literal literal, size_t open, bool declarator)
+    {
         const auto close = closing (open);
 
         if (close == none || close == open + 1)
             return;
 
-        bool declaration = false;
-        const auto args = evaluateAll (open, close, declaration);
+        const bool factory = literal.form != Form::argb;
+        const auto ranges = arguments (open, close);
+        const auto values = evaluateArguments (ranges);
 
-        if (declaration)
-            return;
+        if (! values)
+            return;     // a function's parameters
 
-        if (! args || ! readConstructor (literal, *args))
+        std::optional<Parameter> alphaAs;
+        const auto read = [&] (Literal& l, const std::vector<Value>& args)
         {
-            // A declaration's brackets may hold a function's parameters: only
-            // a call's arguments count as skipped
-            if (! declarator)
-                ++result.skipped;
+            alphaAs.reset();
+            return factory ? readFactory (l, args, alphaAs) : readConstructor (l, args, alphaAs);
+        };
 
+        std::vector<Value> known;
+        std::vector<size_t> unknown;
+
+        for (size_t i = 0; i < values->size(); ++i)
+        {
+            if ((*values)[i])
+                known.push_back (*(*values)[i]);
+            else
+                unknown.push_back (i);
+        }
+
+        if (unknown.empty())
+        {
+            if (! read (literal, known))
+            {
+                // A declaration's brackets may hold a function's parameters:
+                // only a call's arguments count as skipped
+                if (! declarator)
+                    ++result.skipped;
+
+                return;
+            }
+
+            if (alphaAs)
+                noteAlphaRange (literal, known.back(), *alphaAs, ranges.back());
+
+            finish (std::move (literal), open, close, declarator);
             return;
         }
 
+        // The fourth argument computed: the colour is plain wherever every
+        // type it could have chooses the same reading of the other three
+        if (unknown.size() == 1 && unknown[0] == 3 && values->size() == 4)
+        {
+            std::optional<juce::Colour> agreed;
+            std::optional<Form> form;
+            bool differs = false;
+
+            for (const auto type : { Type::uint8, Type::integer, Type::floatType, Type::doubleType })
+            {
+                auto trial = literal;
+                auto args = known;
+                Value alpha;
+                alpha.type = type;
+                alpha.integer = 1;
+                alpha.real = 1.0;
+                args.push_back (alpha);
+
+                if (! read (trial, args))
+                    continue;
+
+                const auto plain = trial.colour.withAlpha ((juce::uint8) 0xff);
+                differs = differs || (agreed && (*agreed != plain || *form != trial.form));
+                agreed = plain;
+                form = trial.form;
+            }
+
+            if (agreed && ! differs)
+            {
+                literal.colour = *agreed;
+                literal.form = *form;
+                literal.alphaUnknown = true;
+                finish (std::move (literal), open, close, declarator);
+                return;
+            }
+        }
+
+        // Colour (on ? 0xff00ff00 : 0xff333333): each branch
+        if (unknown.size() == 1 && values->size() == 1)
+        {
+            if (const auto both = branches (ranges[0].first, ranges[0].second))
+            {
+                const auto first = evaluate (both->first.first, both->first.second);
+                const auto second = evaluate (both->second.first, both->second.second);
+
+                if (first && second)
+                {
+                    std::vector<Literal> read2;
+
+                    for (const auto& [value, range] : { std::make_pair (*first, both->first), std::make_pair (*second, both->second) })
+                    {
+                        auto branch = literal;
+
+                        if (! read (branch, { value }))
+                            break;
+
+                        branch.begin = branch.replaceBegin = tokens[range.first].begin;
+                        branch.replaceEnd = tokens[range.second - 1].end;
+                        branch.nameFits = false;
+                        read2.push_back (std::move (branch));
+                    }
+
+                    if (read2.size() == 2)
+                    {
+                        for (auto& branch : read2)
+                        {
+                            if (! declarator && takeWithAlpha (branch, close) == none)
+                                return;
+
+                            branch.end = branch.replaceEnd;
+                            result.literals.push_back (std::move (branch));
+                        }
+
+                        return;
+                    }
+                }
+            }
+        }
+
+        if (! declarator)
+            ++result.skipped;
+    }
+
+    void finish (Literal literal, size_t open, size_t close, bool declarator)
+    {
         if (declarator)
         {
             literal.replaceBegin = tokens[open + 1].begin;
@@ -714,7 +967,7 @@ private:
         add (std::move (literal), close);
     }
 
-    bool readConstructor (Literal& literal, const std::vector<Value>& args)
+    bool readConstructor (Literal& literal, const std::vector<Value>& args, std::optional<Parameter>& alphaAs)
     {
         using P = Parameter;
 
@@ -758,6 +1011,7 @@ private:
                 }
 
                 literal.form = chosen < 2 ? Form::rgba : Form::hsba;
+                alphaAs = chosen % 2 == 0 ? P::uint8 : P::floatType;
                 return true;
             }
 
@@ -766,7 +1020,7 @@ private:
         }
     }
 
-    bool readFactory (Literal& literal, const std::vector<Value>& args)
+    bool readFactory (Literal& literal, const std::vector<Value>& args, std::optional<Parameter>& alphaAs)
     {
         using P = Parameter;
         const std::vector<P> rgb (3, P::uint8), rgba (4, P::uint8), floats (4, P::floatType);
@@ -785,33 +1039,54 @@ private:
                     return false;
 
                 literal.colour = juce::Colour::fromRGBA (asUint8 (args[0]), asUint8 (args[1]), asUint8 (args[2]), asUint8 (args[3]));
+                alphaAs = P::uint8;
                 return true;
 
             case Form::fromFloatRGBA:
             case Form::fromHSV:
             case Form::fromHSL:
             {
-                if (choose ({ floats }, args) != 0)
+                // JUCE 8.0.11 added (float, float, float, uint8) to fromHSV and fromHSL
+                std::vector<std::vector<P>> overloads { floats };
+
+                if (literal.form != Form::fromFloatRGBA && version.hasUint8AlphaHsv())
+                    overloads.push_back ({ P::floatType, P::floatType, P::floatType, P::uint8 });
+
+                const auto chosen = choose (overloads, args);
+
+                if (chosen < 0)
                     return false;
 
-                const auto a = asFloat (args[0]), b = asFloat (args[1]), c = asFloat (args[2]), d = asFloat (args[3]);
+                const auto a = asFloat (args[0]), b = asFloat (args[1]), c = asFloat (args[2]);
+                const auto d = chosen == 0 ? asFloat (args[3]) : 1.0f;
                 literal.colour = literal.form == Form::fromFloatRGBA ? juce::Colour::fromFloatRGBA (a, b, c, d)
                                : literal.form == Form::fromHSV       ? juce::Colour::fromHSV (a, b, c, d)
                                                                      : juce::Colour::fromHSL (a, b, c, d);
+
+                if (chosen == 1)
+                    literal.colour = literal.colour.withAlpha (asUint8 (args[3]));
+
+                alphaAs = chosen == 0 ? P::floatType : P::uint8;
                 return true;
             }
+
+            case Form::greyLevel:
+                if (choose ({ { P::floatType } }, args) != 0)
+                    return false;
+
+                literal.colour = juce::Colour::greyLevel (asFloat (args[0]));
+                return true;
 
             case Form::fromString:
                 return readFromString (literal, args);
 
             case Form::argb: case Form::rgb: case Form::rgba: case Form::hsba: case Form::name: case Form::css:
-            case Form::greyLevel: case Form::colourScheme:
+            case Form::colourScheme:
                 break;
         }
 
         return false;
     }
-
     bool readFromString (Literal& literal, const std::vector<Value>& args)
     {
         if (args.size() != 1 || args[0].type != Type::string)
@@ -827,7 +1102,7 @@ private:
              || ! juce::CharPointer_UTF8::isValidString (content.data(), (int) content.size()))
             return false;
 
-        fromStringArgument = args[0].token;
+        fromStringArguments.insert (args[0].token);
         literal.colour = juce::Colour::fromString (juce::String::fromUTF8 (content.data(), (int) content.size()));
 
         // JUCE reads the hex digits as a number: six of them give alpha 0
@@ -862,35 +1137,225 @@ private:
     }
 
     //==============================================================================
-    // CSS colours in a string: "#1e90ff", "rgb(30 144 255)", "hsl(…)"
-    void findCss (const Token& token)
+    // LookAndFeel_V4::ColourScheme's nine colours, each made by Colour's
+    // constructor from what is written: ColourScheme { 0xff323e44, … },
+    // ColourScheme s (…), ColourScheme s = { … }, setColourScheme ({ … }),
+    // and a function that returns one: ColourScheme getScheme() { return { … }; }
+    void readScheme (size_t k)
     {
-        const auto begin = (size_t) token.contentBegin, end = (size_t) token.contentEnd;
+        auto open = none;
+
+        if (isWord (k, "setColourScheme"))
+        {
+            if (is (k + 1, '(') && is (k + 2, '{'))
+                open = k + 2;
+        }
+        else if (is (k + 1, '(') || is (k + 1, '{'))
+        {
+            open = k + 1;
+        }
+        else if (k + 1 < tokens.size() && tokens[k + 1].kind == Kind::identifier)
+        {
+            auto p = k + 1;
+
+            // A qualified name: a variable, or a function's
+            while (isScope (p + 1) && p + 3 < tokens.size() && tokens[p + 3].kind == Kind::identifier)
+                p += 3;
+
+            if (is (p + 1, '{'))
+                open = p + 1;
+            else if (is (p + 1, '=') && is (p + 2, '{'))
+                open = p + 2;
+            else if (is (p + 1, '('))
+            {
+                const auto close = closing (p + 1);
+
+                if (close == p + 2)
+                {
+                    // getScheme() const noexcept { return { … }; }
+                    auto q = close + 1;
+
+                    while (isWord (q, "const") || isWord (q, "noexcept") || isWord (q, "override"))
+                        ++q;
+
+                    if (is (q, '{') && isWord (q + 1, "return"))
+                        open = is (q + 2, '{') ? q + 2 : isWord (q + 2, "ColourScheme") ? none : none;
+                }
+                else if (close != none)
+                {
+                    open = p + 1;
+                }
+            }
+        }
+
+        if (open == none)
+            return;
+
+        const auto close = closing (open);
+
+        if (close == none)
+            return;
+
+        const auto ranges = arguments (open, close);
+
+        if (ranges.size() != std::size (schemeRoles))
+            return;
+
+        for (size_t i = 0; i < ranges.size(); ++i)
+        {
+            const auto [a, b] = ranges[i];
+
+            if (a >= b)
+                return;
+
+            if (const auto value = evaluate (a, b); value && value->type != Type::string && ! isReal (*value))
+            {
+                Literal literal;
+                literal.form = Form::colourScheme;
+                literal.role = schemeRoles[i];
+                literal.begin = literal.replaceBegin = tokens[a].begin;
+                literal.end = literal.replaceEnd = tokens[b - 1].end;
+                literal.colour = juce::Colour (asUint32 (*value));
+
+                if (value->hexDigits == 6 && value->token != none)
+                    markAlphaLeftOut (literal, value->token, CppTokens::spelling (source, tokens[value->token]).find_first_of ("xX") + 1);
+
+                result.literals.push_back (std::move (literal));
+            }
+            else
+            {
+                // A Colour expression the other readers find, named once they have
+                schemeEntries.emplace_back (tokens[a].begin, tokens[b - 1].end, schemeRoles[i]);
+            }
+        }
+    }
+
+    void nameSchemeEntries()
+    {
+        for (const auto& [begin, end, role] : schemeEntries)
+        {
+            const auto found = std::lower_bound (result.literals.begin(), result.literals.end(), begin,
+                                                 [] (const Literal& l, std::uint32_t at) { return l.begin < at; });
+
+            if (found != result.literals.end() && found->begin == begin && found->end == end)
+                found->role = role;
+            else
+                ++result.skipped;
+        }
+    }
+
+    // Alpha 0 written with six digits is usually a slip, but not where the
+    // Projucer's GUI editor wrote the file (it drops the zeros of alpha 0),
+    // nor in a gradient that fades the colour to itself opaque
+    void findMeantTransparency()
+    {
+        const auto traps = std::count_if (result.literals.begin(), result.literals.end(),
+                                          [] (const Literal& l) { return l.alphaLeftOut; });
+
+        if (traps == 0)
+            return;
+
+        if (source.find ("BEGIN_JUCER_METADATA") != std::string_view::npos || source.find ("//[Headers]") != std::string_view::npos)
+        {
+            for (auto& literal : result.literals)
+                literal.transparencyMeant = literal.alphaLeftOut;
+
+            return;
+        }
+
+        for (const auto k : gradients)
+        {
+            // ColourGradient (c1, x1, y1, c2, x2, y2, radial), ColourGradient::vertical (c1, y1, c2, y2)
+            auto open = k + 1;
+
+            if (isScope (open) && open + 2 < tokens.size() && tokens[open + 2].kind == Kind::identifier)
+                open += 3;
+            else if (k + 1 < tokens.size() && tokens[k + 1].kind == Kind::identifier)
+                ++open;
+
+            if (! (is (open, '(') || is (open, '{')))
+                continue;
+
+            const auto close = closing (open);
+
+            if (close == none)
+                continue;
+
+            const auto from = tokens[open].begin, to = tokens[close].end;
+            auto first = std::lower_bound (result.literals.begin(), result.literals.end(), from,
+                                           [] (const Literal& l, std::uint32_t at) { return l.begin < at; });
+            auto last = first;
+
+            while (last != result.literals.end() && last->end <= to)
+                ++last;
+
+            for (auto trap = first; trap != last; ++trap)
+                if (trap->alphaLeftOut)
+                    trap->transparencyMeant = std::any_of (first, last, [&trap] (const Literal& other)
+                    {
+                        return ! other.alphaLeftOut && ! other.alphaUnknown
+                            && other.colour.getARGB() == (trap->colour.getARGB() | 0xff000000u);
+                    });
+        }
+    }
+
+    //==============================================================================
+    // CSS colours in a string: "#1e90ff", "rgb(30 144 255)", "hsl(…)"
+    void findCss (size_t first, size_t lastString)
+    {
+        // The strings' contents as one text, and where each piece of it
+        // starts in the source
+        std::string joined;
+        std::string_view text;
+        std::vector<std::pair<size_t, size_t>> pieces;
+
+        for (auto k = first; k <= lastString; ++k)
+        {
+            const auto content = source.substr (tokens[k].contentBegin, tokens[k].contentEnd - tokens[k].contentBegin);
+            pieces.emplace_back (joined.size(), tokens[k].contentBegin);
+
+            if (first == lastString)
+                text = content;
+            else
+                joined.append (content);
+        }
+
+        if (first != lastString)
+            text = joined;
+
+        const auto inSource = [&pieces] (size_t at, bool isEnd)
+        {
+            const auto lookup = isEnd && at > 0 ? at - 1 : at;
+            auto piece = std::upper_bound (pieces.begin(), pieces.end(), std::make_pair (lookup, std::numeric_limits<size_t>::max())) - 1;
+            return (std::uint32_t) (piece->second + (lookup - piece->first) + (isEnd && at > 0 ? 1 : 0));
+        };
+
+        const size_t begin = 0, end = text.size();
         const auto isWordPart = [] (char c) { return std::isalnum ((unsigned char) c) || c == '_'; };
 
         for (size_t i = begin; i < end; ++i)
         {
-            const auto c = source[i];
+            const auto c = text[i];
             size_t last = none;
 
             if (c == '#')
             {
-                if (i > begin && (isWordPart (source[i - 1]) || source[i - 1] == '&'))
+                if (i > begin && (isWordPart (text[i - 1]) || text[i - 1] == '&'))
                     continue;
 
                 auto j = i + 1;
 
-                while (j < end && isHex (source[j]))
+                while (j < end && isHex (text[j]))
                     ++j;
 
                 const auto digits = j - i - 1;
 
-                if ((digits == 3 || digits == 4 || digits == 6 || digits == 8) && ! (j < end && isWordPart (source[j])))
+                if ((digits == 3 || digits == 4 || digits == 6 || digits == 8) && ! (j < end && isWordPart (text[j])))
                     last = j;
             }
-            else if ((c == 'r' || c == 'R' || c == 'h' || c == 'H') && ! (i > begin && isWordPart (source[i - 1])))
+            else if ((c == 'r' || c == 'R' || c == 'h' || c == 'H') && ! (i > begin && isWordPart (text[i - 1])))
             {
-                const auto word = source.substr (i, std::min ((size_t) 5, end - i));
+                const auto word = text.substr (i, std::min ((size_t) 5, end - i));
                 const auto startsWith = [word] (std::string_view prefix)
                 {
                     return word.size() >= prefix.size()
@@ -900,7 +1365,7 @@ private:
 
                 if (startsWith ("rgb(") || startsWith ("rgba(") || startsWith ("hsl(") || startsWith ("hsla("))
                 {
-                    const auto close = source.substr (i, std::min ((size_t) ColourText::maxLength, end - i)).find (')');
+                    const auto close = text.substr (i, std::min ((size_t) ColourText::maxLength, end - i)).find (')');
 
                     if (close != std::string_view::npos)
                         last = i + close + 1;
@@ -910,14 +1375,14 @@ private:
             if (last == none)
                 continue;
 
-            const auto text = source.substr (i, last - i);
+            const auto written = text.substr (i, last - i);
 
-            if (const auto colour = ColourText::parse (SafeText::fromBytes (text.data(), text.size())))
+            if (const auto colour = ColourText::parse (SafeText::fromBytes (written.data(), written.size())))
             {
                 Literal literal;
                 literal.form = Form::css;
-                literal.begin = literal.replaceBegin = (std::uint32_t) i;
-                literal.end = literal.replaceEnd = (std::uint32_t) last;
+                literal.begin = literal.replaceBegin = inSource (i, false);
+                literal.end = literal.replaceEnd = inSource (last, true);
                 literal.colour = *colour;
                 result.literals.push_back (std::move (literal));
                 i = last - 1;
@@ -952,9 +1417,9 @@ const char* describe (Form form)
     return "";
 }
 
-void find (std::string_view source, const std::vector<CppTokens::Token>& tokens, Found& result, const JuceVersion&)
+void find (std::string_view source, const std::vector<CppTokens::Token>& tokens, Found& result, const JuceVersion& version)
 {
-    Reader (source, tokens, result).readAll();
+    Reader (source, tokens, result, version).readAll();
 }
 
 } // namespace ColourLiterals

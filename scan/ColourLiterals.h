@@ -10,14 +10,18 @@
 // The colours written out in C++ source, read as JUCE reads them:
 //   juce::Colour (0xff2c2c2c), Colour {0x1e90ff}, juce::Colour name (…)
 //   Colour (r, g, b), Colour (r, g, b, a), Colour (h, s, b, a)
-//   Colour::fromRGB, fromRGBA, fromFloatRGBA, fromHSV, fromHSL, fromString
-//   Colours::name, juce::Colours::name
+//   Colour::fromRGB, fromRGBA, fromFloatRGBA, fromHSV, fromHSL, fromString,
+//   greyLevel; Colours::name, juce::Colours::name
+//   LookAndFeel_V4::ColourScheme { 0xff323e44, … }: nine colours
 // each with a following .withAlpha (…) taken in, and CSS colours ("#1e90ff",
-// "rgb(…)") inside string literals. A call's numbers are read as C++ reads
-// them (any integer or floating literal, a sign, a cast to uint8, float and
-// the like), and where JUCE has several overloads the one C++ would choose
-// decides how they are read; a call that C++ would find ambiguous, or whose
-// arguments are not literals, is skipped and counted.
+// "rgb(…)") inside string literals, adjacent literals joined as C++ joins
+// them. A call's numbers are read as C++ reads them (any integer or floating
+// literal, a sign, a cast to uint8, float and the like, a ternary's branches),
+// and where JUCE has several overloads the one C++ would choose, with the
+// overloads of the JUCE version given, decides how they are read. An alpha
+// that is computed leaves the colour known and its alpha not. A call that C++
+// would find ambiguous, or whose colour is not written out, is skipped and
+// counted.
 namespace ColourLiterals
 {
     enum class Form
@@ -60,6 +64,11 @@ namespace ColourLiterals
         // In a ColourScheme list: the UIColour it stands for ("windowBackground")
         const char* role = nullptr;
 
+        // Whether a juce::Colours name can be written where replaceBegin…End
+        // stands: not in a ternary's branch inside Colour (…), whose other
+        // branch is a number (the constructor from one is explicit)
+        bool nameFits = true;
+
         // Where a name could stand instead: the whole expression, or what is
         // between the brackets of a declaration (Colour c (0xff…))
         std::uint32_t replaceBegin = 0, replaceEnd = 0;
@@ -82,7 +91,8 @@ namespace ColourLiterals
         std::vector<Literal> literals;
 
         // Colour calls whose arguments are not literals (a variable, an
-        // expression) or that C++ could not resolve: skipped, not guessed
+        // expression) or that C++ could not resolve, and ColourScheme entries
+        // that are not colours written out: skipped, not guessed
         int skipped = 0;
     };
 

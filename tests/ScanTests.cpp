@@ -5,24 +5,32 @@
 #include "scan/SourcePositions.h"
 #include "scan/SourceScan.h"
 #include "tests/GitignoreReference.h"
+#include "tests/Juce8ColourOverloads.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 
 namespace
 {
-    std::vector<ColourLiterals::Literal> literalsIn (std::string_view source, int* skipped = nullptr)
+    // The JUCE these tests compile against
+    const JuceVersion installedJuce { JUCE_MAJOR_VERSION, JUCE_MINOR_VERSION, JUCE_BUILDNUMBER };
+
+    std::vector<ColourLiterals::Literal> literalsIn (std::string_view source, int* skipped = nullptr,
+                                                     const JuceVersion& version = installedJuce)
     {
         std::vector<CppTokens::Token> tokens;
         CppTokens::tokenise (source, tokens);
 
         ColourLiterals::Found found;
-        ColourLiterals::find (source, tokens, found);
+        ColourLiterals::find (source, tokens, found, version);
 
         if (skipped != nullptr)
             *skipped = found.skipped;
@@ -250,7 +258,47 @@ namespace
         JUCE_CODE (Colours::red.withAlpha ((uint8) 0x40)),
         JUCE_CODE (Colour (0xff102030).withAlpha (0.25f)),
         JUCE_CODE (::juce::Colour (30, 144, 255).withAlpha (static_cast<float> (0.125))),
+        JUCE_CODE (Colour::greyLevel (0.9f)),
+        JUCE_CODE (juce::Colour::greyLevel (0.25)),
+        JUCE_CODE (Colour::greyLevel (2)),
+        JUCE_CODE (Colour ((const uint8) 40, (const juce::uint8) 50, (uint8 const) 60, 0.5f)),
+        JUCE_CODE (Colour (static_cast<const uint8> (10), (volatile uint8) 20, (const unsigned char) 30, (const uint8) 40)),
+        JUCE_CODE (Colour::fromFloatRGBA ((const float) 0.25, 0.5f, 1.0f, (const float) 1)),
+        JUCE_CODE (Colour ((juce::uint8) 40, (juce::uint8) 40, (juce::uint8) 40, 120.0f)),
+        JUCE_CODE (Colour::fromRGBA (30, 144, 255, 300)),
     };
+
+    // The same calls compiled as a JUCE 8.0.12 project compiles them
+    #define JUCE8_CODE(...) { #__VA_ARGS__, [] { using namespace juce8; return (__VA_ARGS__).getARGB(); } }
+
+    const CompiledCase compiledAsJuce8[]
+    {
+        JUCE8_CODE (Colour::fromHSV (0.1f, 0.2f, 0.3f, (uint8) 128)),
+        JUCE8_CODE (Colour::fromHSV (0.1f, 0.2f, 0.3f, 0.5f)),
+        JUCE8_CODE (Colour::fromHSL (0.6f, 0.5f, 0.5f, (const uint8) 0x40)),
+        JUCE8_CODE (Colour::fromHSL (0.6f, 0.5f, 0.5f, 1.0f)),
+        JUCE8_CODE (Colour (0.6f, 0.9f, 1.0f, (uint8) 200)),
+        JUCE8_CODE (Colour::fromFloatRGBA (1, 0.5, 0, 1)),
+    };
+
+    #undef JUCE8_CODE
+
+    // Colours with an alpha that is computed: the colour before it
+    #define JUCE_BASE(code, base) { code, [] { using namespace juce; return (base).getARGB(); } }
+
+    const CompiledCase computedAlphas[]
+    {
+        JUCE_BASE ("Colours::red.withAlpha (alphaMult)",                         Colours::red),
+        JUCE_BASE ("Colour (0xff595c6b).withAlpha (alphaMult)",                 Colour (0xff595c6b)),
+        JUCE_BASE ("juce::Colour (0x80595c6b).withAlpha (getAlpha() * 0.5f)",   Colour (0x80595c6b)),
+        JUCE_BASE ("Colour ((uint8) 30, (uint8) 144, (uint8) 255, alpha)",        Colour ((uint8) 30, (uint8) 144, (uint8) 255)),
+        JUCE_BASE ("Colour (0.58f, 0.88f, 1.0f, alpha)",                          Colour (0.58f, 0.88f, 1.0f, 1.0f)),
+        JUCE_BASE ("Colour::fromRGBA (30, 144, 255, a)",                          Colour::fromRGB (30, 144, 255)),
+        JUCE_BASE ("Colour::fromFloatRGBA (0.1f, 0.2f, 0.3f, opacity)",           Colour::fromFloatRGBA (0.1f, 0.2f, 0.3f, 1.0f)),
+        JUCE_BASE ("Colour::fromHSV (0.58f, 0.88f, 1.0f, level)",                 Colour::fromHSV (0.58f, 0.88f, 1.0f, 1.0f)),
+    };
+
+    #undef JUCE_BASE
 }
 
 #undef JUCE_CODE
@@ -289,7 +337,10 @@ TEST (ColourLiterals, SkipsWhatIsNotALiteralOrWouldNotCompile)
         "Colour::fromRGB (r, 0, 0)",
         "Colour::fromString (name)",
         "Colour::fromString (\"\\x31\")",
-        "Colours::red.withAlpha (alpha)",
+        "Colour (30, 144, 255, alpha)",         // ambiguous whatever the alpha's type
+        "Colour (r, 144, 255, 0.5f)",
+        "Colour::greyLevel (level)",
+        "Colour (on ? x : 0xff000000)",
         "Colour (0x1'0000'0000'0000'0000)",
         "Colour::fromRGB (1e300, 0, 0)",        // no defined conversion to uint8
         "Colour::fromHSV (1e300, 1.0f, 1.0f, 1.0f)",
@@ -321,6 +372,264 @@ TEST (ColourLiterals, SkipsWhatIsNotALiteralOrWouldNotCompile)
         int count = 0;
         EXPECT_TRUE (literalsIn (code, &count).empty()) << code;
         EXPECT_EQ (count, 0) << code;
+    }
+}
+
+// JUCE 8.0.11 added uint8-alpha overloads of fromHSV and fromHSL: a uint8
+// alpha is a byte there and a float clipped to 1 before; a double alpha no
+// longer compiles
+TEST (ColourLiterals, ReadsEachCallWithTheOverloadsOfTheJuceVersion)
+{
+    const JuceVersion juce8012 { 8, 0, 12 }, juce806 { 8, 0, 6 }, juce705 { 7, 0, 5 };
+
+    for (const auto& c : compiledAsJuce8)
+    {
+        const auto found = literalsIn (c.code, nullptr, juce8012);
+
+        ASSERT_EQ (found.size(), 1u) << c.code;
+        EXPECT_EQ (found[0].colour.getARGB(), c.compiled()) << c.code;
+    }
+
+    struct Case
+    {
+        const char* code;
+        JuceVersion version;
+        std::optional<juce::uint32> argb;      // nothing: skipped as ambiguous
+    };
+
+    const Case cases[]
+    {
+        { "Colour::fromHSV (0.1f, 0.2f, 0.3f, (uint8) 128)", juce8012, 0x804c463d },
+        { "Colour::fromHSV (0.1f, 0.2f, 0.3f, (uint8) 128)", juce806,  0xff4c463d },
+        { "Colour::fromHSV (0.1f, 0.2f, 0.3f, (uint8) 128)", juce705,  0xff4c463d },
+        { "Colour::fromHSV (0.0f, 0.0f, 0.0f, 0.5)",         juce705,  0x80000000 },
+        { "Colour::fromHSV (0.0f, 0.0f, 0.0f, 0.5)",         juce8012, std::nullopt },
+        { "Colour::fromHSL (0.0f, 0.0f, 0.0f, 1)",           juce8012, std::nullopt },
+        { "Colour::fromFloatRGBA (0.0f, 0.0f, 0.0f, 0.5)",   juce8012, 0x80000000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        int skipped = 0;
+        const auto found = literalsIn (c.code, &skipped, c.version);
+        const auto where = std::string (c.code) + " with JUCE " + c.version.toString();
+
+        if (c.argb)
+        {
+            ASSERT_EQ (found.size(), 1u) << where;
+            EXPECT_EQ (found[0].colour.getARGB(), *c.argb) << where;
+        }
+        else
+        {
+            EXPECT_TRUE (found.empty()) << where;
+            EXPECT_EQ (skipped, 1) << where;
+        }
+    }
+}
+
+// withAlpha (gain), a variable alpha argument: the colour is plain, so it is
+// reported at the alpha it had before, marked as computed
+TEST (ColourLiterals, AComputedAlphaLeavesTheColourKnown)
+{
+    for (const auto& c : computedAlphas)
+    {
+        int skipped = 0;
+        const std::string_view code (c.code);
+        const auto found = literalsIn (code, &skipped);
+
+        ASSERT_EQ (found.size(), 1u) << code;
+        EXPECT_TRUE (found[0].alphaUnknown) << code;
+        EXPECT_EQ (found[0].colour.getARGB(), c.compiled()) << code;
+        EXPECT_EQ (found[0].end, code.size()) << code;
+        EXPECT_EQ (skipped, 0) << code;
+    }
+
+    // A computed alpha takes the place of a six-digit one, so no trap
+    const auto found = literalsIn ("Colour (0x1e90ff).withAlpha (alpha)");
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_FALSE (found[0].alphaLeftOut);
+}
+
+// Colour (on ? 0xff00ff00 : 0x333333): two colours, one a branch each, where
+// a name cannot stand (Colour's constructor from a number is explicit)
+TEST (ColourLiterals, ATernaryOfLiteralsGivesEachBranch)
+{
+    const std::string code = "auto c = juce::Colour (isOn ? 0xff00ff00 : 0x333333).withAlpha (0.5f);";
+    const auto found = literalsIn (code);
+
+    ASSERT_EQ (found.size(), 2u);
+    EXPECT_EQ (found[0].colour.getARGB(), juce::Colour (0xff00ff00).withAlpha (0.5f).getARGB());
+    EXPECT_EQ (code.substr (found[0].begin, found[0].end - found[0].begin), "0xff00ff00");
+    EXPECT_EQ (code.substr (found[1].begin, found[1].end - found[1].begin), "0x333333");
+    EXPECT_TRUE (found[0].withAlpha && found[1].withAlpha);
+    EXPECT_FALSE (found[0].nameFits || found[1].nameFits);
+
+    // A six-digit branch is the trap, with the other as it is
+    const auto trap = literalsIn ("Colour (dark ? 0x202020 : 0xffe0e0e0)");
+    ASSERT_EQ (trap.size(), 2u);
+    EXPECT_TRUE (trap[0].alphaLeftOut);
+    EXPECT_EQ (trap[0].fixText, "0xff202020");
+    EXPECT_FALSE (trap[1].alphaLeftOut);
+
+    EXPECT_EQ (literalsIn ("Colour::greyLevel (on ? 0.2f : 0.8f)").size(), 2u);
+}
+
+// LookAndFeel_V4::ColourScheme: nine colours in the order of its UIColour
+// roles, each made by Colour's constructor; a number with six hex digits
+// compiles there to a transparent colour, the trap again
+TEST (ColourLiterals, AColourSchemeListGivesNineColoursByRole)
+{
+    using Scheme = juce::LookAndFeel_V4::ColourScheme;
+
+    struct Case
+    {
+        std::string code;
+        Scheme compiled;
+    };
+
+    const Case cases[]
+    {
+        { "LookAndFeel_V4::ColourScheme LookAndFeel_V4::getDarkColourScheme()\n{\n"
+          "    return { 0xff323e44, 0xff263238, 0xff323e44,\n"
+          "             0xff8e989b, 0xffffffff, 0xff42a2c8,\n"
+          "             0xffffffff, 0xff181f22, 0xffffffff };\n}\n",
+          juce::LookAndFeel_V4::getDarkColourScheme() },
+        { "lf.setColourScheme ({ 0x2f2f3a, 0x191926, 0xd0d0d0, 0x66667c, 0xc8ffffff, 0xd8d8d8, 0xffffff, 0x606073, 0x000000 });",
+          Scheme { 0x2f2f3a, 0x191926, 0xd0d0d0, 0x66667c, 0xc8ffffff, 0xd8d8d8, 0xffffff, 0x606073, 0x000000 } },
+        { "juce::LookAndFeel_V4::ColourScheme scheme (0xff505050, 0xff424242, 0xff606060, 0xffa6a6a6, 0xffffffff,\n"
+          "                                           0xff21ba90, 0xff000000, 0xffffffff, 0xffffffff);",
+          Scheme (0xff505050, 0xff424242, 0xff606060, 0xffa6a6a6, 0xffffffff, 0xff21ba90, 0xff000000, 0xffffffff, 0xffffffff) },
+        { "auto scheme = LookAndFeel_V4::ColourScheme { juce::Colour (0xffefefef), Colours::white, Colour (0xffffffff),\n"
+          "    Colour (0xffdddddd), Colours::black, Colour (0xffa9a9a9), Colours::white, Colour (0xff42a2c8), Colours::black };",
+          Scheme { juce::Colour (0xffefefef), juce::Colours::white, juce::Colour (0xffffffff), juce::Colour (0xffdddddd),
+                   juce::Colours::black, juce::Colour (0xffa9a9a9), juce::Colours::white, juce::Colour (0xff42a2c8), juce::Colours::black } },
+    };
+
+    const char* const roles[] { "windowBackground", "widgetBackground", "menuBackground", "outline", "defaultText",
+                                "defaultFill", "highlightedText", "highlightedFill", "menuText" };
+
+    for (const auto& c : cases)
+    {
+        int skipped = 0;
+        const auto found = literalsIn (c.code, &skipped);
+
+        ASSERT_EQ (found.size(), 9u) << c.code;
+        EXPECT_EQ (skipped, 0) << c.code;
+
+        for (int i = 0; i < 9; ++i)
+        {
+            const auto compiled = c.compiled.getUIColour ((Scheme::UIColour) i);
+            const auto& literal = found[(size_t) i];
+
+            ASSERT_NE (literal.role, nullptr) << c.code << " #" << i;
+            EXPECT_STREQ (literal.role, roles[i]) << c.code;
+            EXPECT_EQ (literal.colour.getARGB(), compiled.getARGB()) << c.code << " " << roles[i];
+
+            // Six digits make alpha 0, and the trap says so
+            const auto written = c.code.substr (literal.begin, literal.end - literal.begin);
+            const bool sixDigits = written.size() == 8 && written.rfind ("0x", 0) == 0;
+            EXPECT_EQ (literal.alphaLeftOut, sixDigits) << written;
+
+            if (sixDigits)
+            {
+                EXPECT_EQ (literal.fixText, "0xff" + written.substr (2));
+            }
+        }
+    }
+
+    // An entry that is not written out is counted as skipped; fewer than
+    // nine are not a scheme (it would not compile)
+    int skipped = 0;
+    EXPECT_EQ (literalsIn ("ColourScheme { bg, 0xff263238, 0xff323e44, 0xff8e989b, 0xffffffff, 0xff42a2c8, 0xffffffff, 0xff181f22, 0xffffffff }", &skipped).size(), 8u);
+    EXPECT_EQ (skipped, 1);
+    EXPECT_TRUE (literalsIn ("ColourScheme { 0xff323e44, 0xff263238 }").empty());
+}
+
+// JUCE clips a float alpha to 0–1, and C++ wraps an integer into a uint8:
+// neither is what was written
+TEST (ColourLiterals, AnAlphaJuceCannotTakeAsWrittenIsMarked)
+{
+    struct Case
+    {
+        const char* code;
+        const char* alpha;      // nothing: in range
+    };
+
+    const Case cases[]
+    {
+        { "Colour ((juce::uint8) 40, (juce::uint8) 40, (juce::uint8) 40, 120.0f)",   "120.0f" },
+        { "Colours::red.withAlpha (1.5f)",                                          "1.5f" },
+        { "Colours::red.withAlpha ((uint8) 300)",                                   "(uint8) 300" },
+        { "Colour::fromRGBA (30, 144, 255, 300)",                                   "300" },
+        { "Colour::fromFloatRGBA (0.1f, 0.2f, 0.3f, -0.5f)",                        "-0.5f" },
+        { "Colour (0.5f, 1.0f, 1.0f, (uint8) -1)",                                  "(uint8) -1" },
+        { "Colours::red.withAlpha (0.5f)",                                          nullptr },
+        { "Colours::red.withAlpha (1.0f)",                                          nullptr },
+        { "Colour::fromRGBA (30, 144, 255, 255)",                                   nullptr },
+        { "Colour::fromHSV (0.5f, 1.0f, 1.0f, 0.0f)",                               nullptr },
+        { "Colour (300, 144, 255)",                                                 nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::string code (c.code);
+        const auto found = literalsIn (code);
+
+        ASSERT_EQ (found.size(), 1u) << code;
+        EXPECT_EQ (found[0].alphaOutOfRange, c.alpha != nullptr) << code;
+
+        if (c.alpha != nullptr)
+        {
+            EXPECT_EQ (code.substr (found[0].alphaBegin, found[0].alphaEnd - found[0].alphaBegin), c.alpha) << code;
+        }
+    }
+}
+
+// "fill:#0000" "00" is "fill:#000000" to C++, as generated SVG often splits it
+TEST (ColourLiterals, AdjacentStringLiteralsAreReadAsOne)
+{
+    const std::string code = "const char* svg = \"<path fill=\\\"#0000\"\n    \"00\\\"/><rect fill='#1e90ff'/>\" u8\"#ff0000\";";
+    const auto found = literalsIn (code);
+
+    ASSERT_EQ (found.size(), 3u);
+    EXPECT_EQ (found[0].colour.getARGB(), 0xff000000u);
+    EXPECT_EQ (code.substr (found[0].begin, found[0].end - found[0].begin), "#0000\"\n    \"00");
+    EXPECT_EQ (code.substr (found[1].begin, found[1].end - found[1].begin), "#1e90ff");
+    EXPECT_EQ (code.substr (found[2].begin, found[2].end - found[2].begin), "#ff0000");
+}
+
+// The Projucer's GUI editor writes alpha 0 with its leading zeros dropped,
+// and a gradient from a colour to itself opaque is a fade: there alpha 0 is
+// meant. Anywhere else six digits are the slip they usually are.
+TEST (ColourLiterals, TransparencyLooksMeantInGuiEditorFilesAndFades)
+{
+    struct Case
+    {
+        const char* code;
+        std::vector<bool> meant;        // for each trap, in order
+    };
+
+    const Case cases[]
+    {
+        { "g.setGradientFill (ColourGradient (Colour (0x1e90ff), 0.0f, 0.0f, Colour (0xff1e90ff), 0.0f, 10.0f, false));", { true } },
+        { "g.setGradientFill (juce::ColourGradient::vertical (Colour (0xff1e90ff), 0.0f, Colour (0x1e90ff), 10.0f));", { true } },
+        { "ColourGradient fade (Colour (0x1e90ff), 0, 0, Colour (0xff000000), 0, 10, false);", { false } },
+        { "g.setColour (Colour (0x1e90ff)); g.fillRect (r); auto other = Colour (0xff1e90ff);", { false } },
+        { "//[Headers] You can add your own extra header files here...\n//[/Headers]\n"
+          "label->setColour (Label::outlineColourId, Colour (0x1e90ff));", { true } },
+        { "void paint (Graphics& g) override { g.setColour (Colour (0x808080)); }\n"
+          "/*\n  BEGIN_JUCER_METADATA\n  END_JUCER_METADATA\n*/", { true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<bool> meant;
+
+        for (const auto& literal : literalsIn (c.code))
+            if (literal.alphaLeftOut)
+                meant.push_back (literal.transparencyMeant);
+
+        EXPECT_EQ (meant, c.meant) << c.code;
     }
 }
 

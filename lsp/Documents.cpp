@@ -431,3 +431,14 @@ const Documents::Document* Documents::find (const std::string& uri) const
     const auto found = documents.find (uri);
     return found == documents.end() ? nullptr : &found->second;
 }
+
+std::vector<std::string> Documents::uris() const
+{
+    std::vector<std::string> result;
+    result.reserve (documents.size());
+
+    for (const auto& entry : documents)
+        result.push_back (entry.first);
+
+    return result;
+}

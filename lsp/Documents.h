@@ -44,6 +44,9 @@ public:
 
     const Document* find (const std::string& uri) const;
 
+    // Every open document's URI
+    std::vector<std::string> uris() const;
+
     size_t totalBytes() const   { return total; }
     size_t count() const        { return documents.size(); }
 

@@ -8,6 +8,7 @@
 #include "lsp/MessageReader.h"
 #include "lsp/WorkspaceScan.h"
 
+#include "scan/JuceVersion.h"
 #include "scan/SourceTree.h"
 
 #include "BuildInfo.h"
@@ -425,6 +426,11 @@ private:
     // The open documents by path, for the scan to leave alone
     std::map<std::string, int> openPaths;
 
+    // Which JUCE each folder builds against, found once it is first asked
+    // for; the editor's setting, where it gives one, instead
+    std::optional<JuceVersion> juceSetting;
+    std::map<std::filesystem::path, JuceVersion> folderJuce;
+
     // The document whose tokens the reusables hold, and how it has changed
     // since: its next analysis tokenises only the edited part again
     std::string tokensDocument;
@@ -506,12 +512,15 @@ private:
             addFolder (params["rootUri"].toString());
         }
 
+        readJuceSetting (params["initializationOptions"]["juceVersion"]);
+
         scan = std::make_unique<WorkspaceScan> (unit,
             [this] (const std::string& uri, const juce::var& found)
             {
                 notify ("textDocument/publishDiagnostics", object ({ { "uri", juce::String (uri) }, { "diagnostics", found } }));
             },
-            [this] (const std::string& uri) { return openPaths.count (FileUris::key (uri)) > 0; });
+            [this] (const std::string& uri) { return openPaths.count (FileUris::key (uri)) > 0; },
+            [this] (const std::filesystem::path& file) { return juceFor (file); });
 
         scan->setRoots (folders);
 
@@ -536,6 +545,122 @@ private:
         if (const auto path = FileUris::toPath (uri.toStdString()))
             if (std::find (folders.begin(), folders.end(), *path) == folders.end())
                 folders.push_back (*path);
+    }
+
+    //==============================================================================
+    // The editor's juceVersion: empty or absent leaves it to each folder's tree
+    void readJuceSetting (const juce::var& given)
+    {
+        juceSetting.reset();
+
+        if (given.isVoid() || given.isUndefined() || (given.isString() && given.toString().trim().isEmpty()))
+            return;
+
+        const auto text = given.toString().substring (0, 100);
+
+        if (given.isString())
+            juceSetting = JuceVersion::parse (given.toString().trim().toStdString());
+
+        if (! juceSetting)
+            return log (1, "tintora: juceVersion \"" + text + "\" is not a JUCE version such as 7.0.5 or 8.0.12;"
+                           " each folder's is found from its files instead");
+
+        log (3, "tintora: colours are read as JUCE " + juce::String (juceSetting->toString()) + " reads them, as the juceVersion setting says");
+    }
+
+    // The JUCE a file's calls are read by: the setting's, else that of the
+    // innermost workspace folder holding it, else the latest known
+    JuceVersion juceFor (const std::filesystem::path& file)
+    {
+        if (juceSetting)
+            return *juceSetting;
+
+        const std::filesystem::path* holder = nullptr;
+
+        for (const auto& folder : folders)
+            if (holds (folder, file) && (holder == nullptr || holds (*holder, folder)))
+                holder = &folder;
+
+        if (holder == nullptr || ! options.readsFiles)
+            return JuceVersion::latestKnown();
+
+        if (const auto known = folderJuce.find (*holder); known != folderJuce.end())
+            return known->second;
+
+        const auto found = JuceVersionSearch::find (*holder);
+        const auto shown = juce::String (SourceTree::shownPath (*holder));
+
+        if (found.known)
+            log (3, "tintora: " + shown + " builds against JUCE " + found.version.toString() + ", as " + juce::String (found.from) + " says");
+        else
+            log (3, "tintora: nothing in " + shown + " says which JUCE it builds against: its colours are read as JUCE "
+                      + found.version.toString() + " reads them");
+
+        return folderJuce[*holder] = found.version;
+    }
+
+    JuceVersion juceFor (const std::string& uri)
+    {
+        if (const auto path = FileUris::toPath (uri))
+            return juceFor (*path);
+
+        return juceSetting.value_or (JuceVersion::latestKnown());
+    }
+
+    static bool holds (const std::filesystem::path& folder, const std::filesystem::path& file)
+    {
+        auto f = folder.begin();
+        auto p = file.begin();
+
+        for (; f != folder.end() && p != file.end(); ++f, ++p)
+            if (*f != *p && ! f->empty())
+                return false;
+
+        // A trailing separator leaves an empty last part
+        return f == folder.end() || (f->empty() && std::next (f) == folder.end());
+    }
+
+    // The open documents' colours are read again (a folder now reads them
+    // as another JUCE), and the workspace's files if they have been scanned
+    void readAgain()
+    {
+        analyses.clear();
+
+        for (const auto& uri : documents.uris())
+            diagnosticsDue.insert (uri);
+
+        if (scan != nullptr && scan->hasScanned() && ! hasWork() && options.readsFiles)
+            scan->start();
+    }
+
+    static bool saysWhichJuce (const std::filesystem::path& file)
+    {
+        const auto name = file.filename().string();
+        const auto extension = juce::String (file.extension().string()).toLowerCase();
+
+        return name == "CMakeLists.txt" || name == "juce_StandardHeader.h" || name == ".gitmodules"
+            || extension == ".cmake" || extension == ".jucer";
+    }
+
+    // Build files changed on disk: the folders holding them are looked at again
+    void buildFilesChanged (const std::vector<std::filesystem::path>& files)
+    {
+        std::vector<std::pair<std::filesystem::path, JuceVersion>> again;
+
+        for (const auto& [folder, version] : folderJuce)
+            if (std::any_of (files.begin(), files.end(), [&folder = folder] (const auto& file) { return holds (folder, file); }))
+                again.emplace_back (folder, version);
+
+        bool changed = false;
+
+        for (const auto& [folder, was] : again)
+        {
+            folderJuce.erase (folder);
+            changed = juceFor (folder) != was || changed;
+        }
+
+        if (changed)
+            readAgain();
     }
 
     // A request of the server's own; its id, to know the answer by
@@ -648,8 +773,12 @@ private:
             extensions << (extensions.isEmpty() ? "" : ",") << extension.substr (1);
 
         const auto watcher = object ({ { "globPattern", "**/*.{" + extensions + "}" } });
+
+        // What says which JUCE a folder builds against
+        const auto buildFiles = object ({ { "globPattern", "**/{CMakeLists.txt,*.cmake,*.jucer,juce_StandardHeader.h,.gitmodules}" } });
+
         const auto registration = object ({ { "id", "tintora-source-files" }, { "method", "workspace/didChangeWatchedFiles" },
-                                            { "registerOptions", object ({ { "watchers", juce::Array<juce::var> { watcher } } }) } });
+                                            { "registerOptions", object ({ { "watchers", juce::Array<juce::var> { watcher, buildFiles } } }) } });
         ask ("client/registerCapability", object ({ { "registrations", juce::Array<juce::var> { registration } } }));
     }
 
@@ -663,14 +792,26 @@ private:
         else if (name == "workspace/didChangeWatchedFiles")
         {
             std::vector<std::string> uris;
+            std::vector<std::filesystem::path> buildFiles;
 
             if (const auto* changes = params["changes"].getArray())
                 for (const auto& change : *changes)
                     if (change["uri"].isString())
-                        uris.push_back (change["uri"].toString().toStdString());
+                    {
+                        auto uri = change["uri"].toString().toStdString();
+                        const auto path = FileUris::toPath (uri);
+
+                        if (path && saysWhichJuce (*path))
+                            buildFiles.push_back (*path);
+                        else
+                            uris.push_back (std::move (uri));
+                    }
 
             if (options.readsFiles)
+            {
+                buildFilesChanged (buildFiles);
                 scan->filesChanged (uris);
+            }
         }
         else if (name == "workspace/didChangeWorkspaceFolders")
         {
@@ -679,7 +820,10 @@ private:
             if (const auto* removed = event["removed"].getArray())
                 for (const auto& folder : *removed)
                     if (const auto path = FileUris::toPath (folder["uri"].toString().toStdString()))
+                    {
                         folders.erase (std::remove (folders.begin(), folders.end(), *path), folders.end());
+                        folderJuce.erase (*path);
+                    }
 
             if (const auto* added = event["added"].getArray())
                 for (const auto& folder : *added)
@@ -688,9 +832,9 @@ private:
 
             scan->setRoots (folders);
 
-            // Scanned before: the workspace's findings follow its folders
-            if (scan->hasScanned() && ! hasWork() && options.readsFiles)
-                scan->start();
+            // A document may now be another folder's, read as another JUCE;
+            // scanned before, the workspace's findings follow its folders
+            readAgain();
         }
     }
 
@@ -809,6 +953,7 @@ private:
         if (found == analyses.end())
         {
             const auto edit = uri == tokensDocument ? editedSince : std::nullopt;
+            reusables.workspace.juce = juceFor (uri);
             auto analysis = ColourFeatures::analyse (document->text, unit, reusables, edit);
             tokensDocument = uri;
             editedSince.reset();

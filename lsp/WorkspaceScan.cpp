@@ -6,8 +6,8 @@
 #include "scan/SourceScan.h"
 #include "scan/SourceTree.h"
 
-WorkspaceScan::WorkspaceScan (SourcePositions::Unit positionUnit, Publish publishFindings, IsOpen documentIsOpen)
-    : unit (positionUnit), publish (std::move (publishFindings)), isOpen (std::move (documentIsOpen))
+WorkspaceScan::WorkspaceScan (SourcePositions::Unit positionUnit, Publish publishFindings, IsOpen documentIsOpen, JuceFor juceOfFile)
+    : unit (positionUnit), publish (std::move (publishFindings)), isOpen (std::move (documentIsOpen)), juceFor (std::move (juceOfFile))
 {
 }
 
@@ -109,6 +109,7 @@ void WorkspaceScan::readOne (const std::filesystem::path& path, bool counted)
         return;
     }
 
+    reusables.workspace.juce = juceFor != nullptr ? juceFor (path) : JuceVersion::latestKnown();
     const auto analysis = ColourFeatures::analyse (std::string (text), unit, reusables);
     const auto diagnostics = ColourFeatures::diagnostics (analysis);
 

@@ -2,6 +2,8 @@
 
 #include "lsp/ColourFeatures.h"
 
+#include "scan/JuceVersion.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,7 +13,8 @@
 
 // The workspace's C and C++ files as they stand on disk, for the editor's
 // problems list: found by the scan's own walk (its rules and the .gitignore
-// files), read, and analysed as open documents are. A scan goes in steps of
+// files), read, and analysed as open documents are (each as the JUCE its
+// folder builds against reads it). A scan goes in steps of
 // a few milliseconds, so that the editor's questions are answered while it
 // runs; files the editor has open are left to their documents.
 class WorkspaceScan
@@ -21,12 +24,15 @@ public:
     using Publish = std::function<void (const std::string& uri, const juce::var& diagnostics)>;
     using IsOpen = std::function<bool (const std::string& uri)>;
 
+    // The JUCE a file's calls are read by (none: the latest known)
+    using JuceFor = std::function<JuceVersion (const std::filesystem::path& file)>;
+
     struct Totals
     {
         int files = 0, literals = 0, warnings = 0, skipped = 0;
     };
 
-    WorkspaceScan (SourcePositions::Unit unit, Publish publish, IsOpen isOpen);
+    WorkspaceScan (SourcePositions::Unit unit, Publish publish, IsOpen isOpen, JuceFor juceFor = {});
 
     void setRoots (std::vector<std::filesystem::path> folders);
 
@@ -55,6 +61,7 @@ private:
     SourcePositions::Unit unit;
     Publish publish;
     IsOpen isOpen;
+    JuceFor juceFor;
     ColourFeatures::Reusables reusables;
     std::string bytes;
 

@@ -284,3 +284,96 @@ test('the chart panel\'s questions: the catalogue, the nearest colours, contrast
                              `${method} ${JSON.stringify(params)}`);
     assert.equal(await stop(server), 0);
 });
+
+test('each folder\'s colours are read as the JUCE it builds against, or as the editor\'s setting says', async () => {
+    // JUCE 8.0.11 added fromHSV (float, float, float, uint8): before it, the
+    // uint8 128 is a float alpha, clipped to opaque
+    const call = 'const auto wash = juce::Colour::fromHSV (0.1f, 0.2f, 0.3f, (juce::uint8) 128);\n';
+    const asJuce7 = { red: 0x4c / 255, green: 0x46 / 255, blue: 0x3d / 255, alpha: 1 };
+    const asJuce8 = { ...asJuce7, alpha: 0x80 / 255 };
+
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tintora juce version '));
+    const files = { 'juce7/CMakeLists.txt': 'cmake_minimum_required (VERSION 3.22)\nfind_package (JUCE 7.0.5 CONFIG REQUIRED)\n',
+                    'juce7/Source/Wash.cpp': call, 'latest/Source/Wash.cpp': call };
+    for (const [file, text] of Object.entries(files)) {
+        fs.mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
+        fs.writeFileSync(path.join(root, file), text);
+    }
+    const juce7 = uriOf(path.join(root, 'juce7/Source/Wash.cpp'));
+    const latest = uriOf(path.join(root, 'latest/Source/Wash.cpp'));
+    const outside = 'untitled:Untitled-1';
+    const folders = [{ uri: uriOf(path.join(root, 'juce7')), name: 'juce7' }, { uri: uriOf(path.join(root, 'latest')), name: 'latest' }];
+
+    async function colourOf(server, uri) {
+        const found = await server.connection.sendRequest(lsp.DocumentColorRequest.type, { textDocument: { uri } });
+        assert.equal(found.length, 1, uri);
+        const { red, green, blue, alpha } = found[0].color;
+        return Object.fromEntries(Object.entries({ red, green, blue, alpha }).map(([k, v]) => [k, Math.round(v * 255) / 255]));
+    }
+    const rounded = (c) => Object.fromEntries(Object.entries(c).map(([k, v]) => [k, Math.round(v * 255) / 255]));
+    const logs = (server) => server.seen.notifications.filter((n) => n.method === 'window/logMessage').map((n) => n.params);
+
+    async function started(initializationOptions) {
+        const server = startServer();
+        await server.connection.sendRequest(lsp.InitializeRequest.type, {
+            processId: null, rootUri: null, workspaceFolders: folders, initializationOptions,
+            capabilities: { workspace: { didChangeWatchedFiles: { dynamicRegistration: true } } } });
+        server.connection.sendNotification(lsp.InitializedNotification.type, {});
+        return server;
+    }
+
+    // Found from each folder's files: the scan of the files on disk reads them so too
+    let server = await started(undefined);
+    const totals = await server.connection.sendRequest(lsp.ExecuteCommandRequest.type, { command: 'tintora.server.scanWorkspace' });
+    assert.equal(totals.files, 2);
+    const fromDisk = latestFindings(server, root);
+    for (const [uri, text] of [[juce7, call], [latest, call], [outside, call]])
+        server.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, { textDocument: { uri, languageId: 'cpp', version: 1, text } });
+    assert.deepEqual(await colourOf(server, juce7), rounded(asJuce7));
+    assert.deepEqual(await colourOf(server, latest), rounded(asJuce8));
+    assert.deepEqual(await colourOf(server, outside), rounded(asJuce8));      // in no folder: the latest known
+    assert.ok(logs(server).some((l) => /juce7 builds against JUCE 7\.0\.5, as CMakeLists\.txt \(find_package\) says/.test(l.message)),
+              JSON.stringify(logs(server)));
+    assert.ok(logs(server).some((l) => /nothing in .*latest says which JUCE it builds against: .* JUCE 8\.0\.12/.test(l.message)));
+
+    // A file on disk is read as its open document is: the same findings
+    const opened = async (uri) => (await waitFor(`diagnostics of ${uri}`, () => server.seen.notifications.find(
+        (n) => n.method === 'textDocument/publishDiagnostics' && n.params.uri === uri && n.params.version === 1))).params.diagnostics;
+    const codes = (diagnostics) => (diagnostics ?? []).map((d) => d.code).sort();
+    assert.deepEqual(codes(fromDisk.get('juce7/Source/Wash.cpp')), codes(await opened(juce7)));
+    assert.deepEqual(codes(fromDisk.get('latest/Source/Wash.cpp')), codes(await opened(latest)));
+
+    // The folder's build files change on disk: its documents are read again
+    // as the JUCE they now say
+    const registration = await waitFor('the watcher', () => server.seen.requests.find((r) => r.method === 'client/registerCapability'));
+    const globs = registration.params.registrations[0].registerOptions.watchers.map((w) => w.globPattern);
+    assert.ok(globs.some((g) => g.includes('CMakeLists.txt') && g.includes('*.jucer')), globs);
+    fs.writeFileSync(path.join(root, 'latest/CMakeLists.txt'), 'include (FetchContent)\nFetchContent_Declare (JUCE GIT_REPOSITORY https://github.com/juce-framework/JUCE.git GIT_TAG 7.0.12)\n');
+    server.connection.sendNotification(lsp.DidChangeWatchedFilesNotification.type,
+        { changes: [{ uri: uriOf(path.join(root, 'latest/CMakeLists.txt')), type: lsp.FileChangeType.Created }] });
+    assert.deepEqual(await colourOf(server, latest), rounded(asJuce7));
+    assert.deepEqual(await colourOf(server, juce7), rounded(asJuce7));
+    assert.equal(await stop(server), 0);
+    fs.rmSync(path.join(root, 'latest/CMakeLists.txt'));
+
+    // The editor's setting over every folder's files; one that is not a
+    // version is said to be wrong and left out
+    for (const [juceVersion, expected, told] of [
+        ['7.0.5', { juce7: asJuce7, latest: asJuce7, outside: asJuce7 }, /read as JUCE 7\.0\.5 reads them, as the juceVersion setting says/],
+        ['8.0.11', { juce7: asJuce8, latest: asJuce8, outside: asJuce8 }, /read as JUCE 8\.0\.11/],
+        ['', { juce7: asJuce7, latest: asJuce8, outside: asJuce8 }, null],
+        ['8.0.x', { juce7: asJuce7, latest: asJuce8, outside: asJuce8 }, /juceVersion "8\.0\.x" is not a JUCE version such as 7\.0\.5/],
+        [7, { juce7: asJuce7, latest: asJuce8, outside: asJuce8 }, /juceVersion "7" is not a JUCE version/]]) {
+        server = await started({ juceVersion });
+        for (const [uri, name] of [[juce7, 'juce7'], [latest, 'latest'], [outside, 'outside']]) {
+            server.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, { textDocument: { uri, languageId: 'cpp', version: 1, text: call } });
+            assert.deepEqual(await colourOf(server, uri), rounded(expected[name]), `${juceVersion}: ${name}`);
+        }
+        if (told)
+            assert.ok(logs(server).some((l) => told.test(l.message)), `${juceVersion}: ${JSON.stringify(logs(server))}`);
+        if (juceVersion === '8.0.x' || juceVersion === 7)
+            assert.ok(logs(server).some((l) => l.type === lsp.MessageType.Error), juceVersion);
+        assert.equal(await stop(server), 0);
+    }
+    fs.rmSync(root, { recursive: true, force: true });
+});

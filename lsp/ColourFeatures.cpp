@@ -80,6 +80,12 @@ juce::var textEdit (const ScanReport::Range& range, const std::string& text)
 
 juce::String hexOf (juce::Colour colour)  { return CopyFormats::asHex (colour); }
 
+// Where a diagnostic is said: the part of the literal it is about, or all of it
+const ScanReport::Range& rangeOf (const Analysis& analysis, const ScanReport::Diagnostic& d)
+{
+    return d.range ? *d.range : analysis.file.literals[d.literal].range;
+}
+
 } // namespace
 
 //==============================================================================
@@ -234,9 +240,17 @@ juce::var hover (const Analysis& analysis, SourcePositions::Position at)
         if (! overlaps (literal.range, point))
             continue;
 
-        const auto matches = NearestColour::find (literal.colour, 3);
+        // A computed alpha: the names are of the red, green and blue
+        const auto matches = NearestColour::find (ScanReport::comparedColour (literal), 3);
         juce::String text;
         text << "**" << hexOf (literal.colour) << "** as JUCE reads `" << utf8 (literal.code) << "`";
+
+        if (literal.role != nullptr)
+            text << ", the ColourScheme's `" << literal.role << "`";
+
+        // The editor's swatch shows the colour before it
+        if (literal.alphaUnknown)
+            text << " with a computed alpha (shown at " << (int) literal.colour.getAlpha() << " of 255, the alpha it has before that)";
 
         // The trap's diagnostic already says it is transparent, and editors
         // show it beside this: said once
@@ -245,12 +259,13 @@ juce::var hover (const Analysis& analysis, SourcePositions::Position at)
             return d.literal == l && d.rule == ScanReport::Rule::alphaTrap;
         });
 
-        if (literal.colour.getAlpha() == 0 && ! trapped)
+        if (literal.colour.getAlpha() == 0 && ! trapped && ! literal.alphaUnknown)
             text << " (alpha 0: fully transparent)";
 
         text << "\n\nNearest JUCE colour: `" << utf8 (ScanReport::nameAsCode (matches.front().first(), true)) << "` ("
              << hexOf (matches.front().first().colour) << "), "
-             << (literal.exact ? juce::String ("exactly") : (deltaEName + " ") + CopyFormats::asDistance (matches.front().deltaE));
+             << (literal.exact ? juce::String (literal.alphaUnknown ? "exactly but for the alpha" : "exactly")
+                               : (deltaEName + " ") + CopyFormats::asDistance (matches.front().deltaE));
 
         if (matches.size() > 1)
         {
@@ -279,7 +294,7 @@ juce::var diagnostics (const Analysis& analysis)
         if (info.level != ScanReport::Level::warning)
             continue;
 
-        result.add (object ({ { "range", rangeOf (analysis.file.literals[d.literal].range) },
+        result.add (object ({ { "range", rangeOf (rangeOf (analysis, d)) },
                               { "severity", 2 },
                               { "code", info.id },
                               { "source", "tintora" },
@@ -313,25 +328,38 @@ juce::var codeActions (const Analysis& analysis, const juce::String& uri, const 
     {
         const auto& literal = analysis.file.literals[d.literal];
 
-        if (! d.fixRange || ! sharesALine (literal.range, *range))
+        if (d.fixes.empty() || ! sharesALine (literal.range, *range))
             continue;
 
-        juce::DynamicObject::Ptr changes (new juce::DynamicObject());
-        changes->setProperty (uri, juce::Array<juce::var> { textEdit (*d.fixRange, d.fixText) });
+        const auto warning = ScanReport::infoOf (d.rule).level == ScanReport::Level::warning;
 
-        juce::DynamicObject::Ptr action (new juce::DynamicObject());
-        action->setProperty ("title", utf8 (d.fixDescription));
-        action->setProperty ("kind", "quickfix");
-        action->setProperty ("isPreferred", d.rule == ScanReport::Rule::alphaTrap);
-        action->setProperty ("edit", object ({ { "changes", changes.get() } }));
+        // The warning they mend, as published
+        juce::var mended;
 
-        // The warning it mends, as published
-        if (d.rule == ScanReport::Rule::alphaTrap)
+        if (warning)
             for (const auto& p : *published.getArray())
-                if (const auto r = readRange (p["range"]); r && sameRange (*r, literal.range))
-                    action->setProperty ("diagnostics", juce::Array<juce::var> { p });
+                if (const auto r = readRange (p["range"]); r && sameRange (*r, rangeOf (analysis, d)) && p["code"] == juce::var (ScanReport::infoOf (d.rule).id))
+                    mended = juce::Array<juce::var> { p };
 
-        result.add (action.get());
+        // Each way to mend it; a warning's first is the one to prefer
+        for (size_t i = 0; i < d.fixes.size(); ++i)
+        {
+            const auto& fix = d.fixes[i];
+
+            juce::DynamicObject::Ptr changes (new juce::DynamicObject());
+            changes->setProperty (uri, juce::Array<juce::var> { textEdit (fix.range, fix.text) });
+
+            juce::DynamicObject::Ptr action (new juce::DynamicObject());
+            action->setProperty ("title", utf8 (fix.description));
+            action->setProperty ("kind", "quickfix");
+            action->setProperty ("isPreferred", warning && i == 0);
+            action->setProperty ("edit", object ({ { "changes", changes.get() } }));
+
+            if (! mended.isVoid())
+                action->setProperty ("diagnostics", mended);
+
+            result.add (action.get());
+        }
     }
 
     return result;

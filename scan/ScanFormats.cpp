@@ -24,6 +24,20 @@ std::string place (const File& file, const Range& range)
     return file.shown + ":" + std::to_string (range.line) + ":" + std::to_string (range.column);
 }
 
+// Where a diagnostic is said: the part of the literal it is about, or all of it
+const Range& rangeOf (const File& file, const Diagnostic& d)
+{
+    return d.range ? *d.range : file.literals[d.literal].range;
+}
+
+// How the literal is written: "Colour (argb).withAlpha", "ColourScheme::windowBackground"
+std::string formOf (const Literal& literal, bool withRole)
+{
+    return std::string (ColourLiterals::describe (literal.form))
+         + (withRole && literal.role != nullptr ? std::string ("::") + literal.role : std::string())
+         + (literal.withAlpha ? ".withAlpha" : "");
+}
+
 //==============================================================================
 // Each literal in order, with the diagnostics said at it (which come sorted
 // the same way)
@@ -51,10 +65,11 @@ void writeText (const std::vector<File>& files, const std::vector<Diagnostic>& d
     eachLiteral (files, diagnostics, [&out] (const File& file, const Literal& literal, const std::vector<const Diagnostic*>& said)
     {
         std::string line = place (file, literal.range) + ": note: " + CopyFormats::asHexBytes (literal.colour)
-                         + " (" + ColourLiterals::describe (literal.form) + (literal.withAlpha ? ".withAlpha" : "") + "): ";
+                         + (literal.alphaUnknown ? " with a computed alpha" : "") + " (" + formOf (literal, true) + "): ";
 
+        // A computed alpha: the name is of the red, green and blue
         if (literal.exact)
-            line += nameAsCode (*literal.nearest, true) + " exactly";
+            line += nameAsCode (*literal.nearest, true) + (literal.alphaUnknown ? " but for the alpha" : " exactly");
         else
             line += "nearest " + nameAsCode (*literal.nearest, true) + " " + CopyFormats::asHexBytes (literal.nearest->colour)
                   + ", dE00 " + CopyFormats::asDistance (literal.deltaE);
@@ -64,7 +79,7 @@ void writeText (const std::vector<File>& files, const std::vector<Diagnostic>& d
         for (const auto* d : said)
         {
             const auto& info = infoOf (d->rule);
-            out << place (file, literal.range) << ": " << levelName (info.level) << ": " << d->message << " [" << info.id << "]\n";
+            out << place (file, rangeOf (file, *d)) << ": " << levelName (info.level) << ": " << d->message << " [" << info.id << "]\n";
         }
     });
 }
@@ -82,7 +97,7 @@ void writeRange (JsonWriter& json, const Range& range, const char* line = "line"
 }
 
 // One line a literal, each handed to the output as soon as it is made
-void writeJson (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, std::ostream& out)
+void writeJson (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, const Settings& settings, std::ostream& out)
 {
     JsonWriter json;
 
@@ -97,10 +112,19 @@ void writeJson (const std::vector<File>& files, const std::vector<Diagnostic>& d
             .field ("column", literal.range.column)
             .field ("endLine", literal.range.endLine)
             .field ("endColumn", literal.range.endColumn)
-            .field ("form", std::string (ColourLiterals::describe (literal.form)) + (literal.withAlpha ? ".withAlpha" : ""))
-            .field ("code", literal.code)
-            .field ("colour", CopyFormats::asHexBytes (literal.colour))
-            .field ("nearest", nameAsCode (*literal.nearest, true))
+            .field ("form", formOf (literal, false));
+
+        if (literal.role != nullptr)
+            json.field ("role", literal.role);
+
+        json.field ("code", literal.code)
+            .field ("colour", CopyFormats::asHexBytes (literal.colour));
+
+        // The colour is the one before the alpha, which is worked out as it runs
+        if (literal.alphaUnknown)
+            json.field ("alpha", "computed");
+
+        json.field ("nearest", nameAsCode (*literal.nearest, true))
             .field ("nearestValue", CopyFormats::asHexBytes (literal.nearest->colour))
             .field ("deltaE", std::round (literal.deltaE * 100.0) / 100.0, 2)
             .field ("exact", literal.exact)
@@ -113,10 +137,30 @@ void writeJson (const std::vector<File>& files, const std::vector<Diagnostic>& d
                 .field ("level", levelName (infoOf (d->rule).level))
                 .field ("message", d->message);
 
-            if (d->fixRange)
+            if (d->range)
+                writeRange (json, *d->range);
+
+            // The preferred fix as "fix", as ever; where there are others,
+            // all of them in "fixes", the preferred first
+            if (! d->fixes.empty())
             {
-                writeRange (json.key ("fix").startObject(), *d->fixRange);
-                json.field ("text", d->fixText).endObject();
+                writeRange (json.key ("fix").startObject(), d->fixes.front().range);
+                json.field ("text", d->fixes.front().text).endObject();
+            }
+
+            if (d->fixes.size() > 1)
+            {
+                json.key ("fixes").startArray();
+
+                for (const auto& fix : d->fixes)
+                {
+                    writeRange (json.startObject(), fix.range);
+                    json.field ("text", fix.text)
+                        .field ("description", fix.description)
+                        .endObject();
+                }
+
+                json.endArray();
             }
 
             if (d->other)
@@ -129,7 +173,12 @@ void writeJson (const std::vector<File>& files, const std::vector<Diagnostic>& d
             json.endObject();
         }
 
-        json.endArray().endObject();
+        json.endArray();
+
+        if (! settings.juceVersion.empty())
+            json.field ("juceVersion", settings.juceVersion);
+
+        json.endObject();
         json.writeTo (out);
         out << '\n';
         json.clear();
@@ -183,7 +232,6 @@ void writeSarifRules (JsonWriter& json)
 void writeSarifResult (JsonWriter& json, const std::vector<File>& files, const Diagnostic& d)
 {
     const auto& file = files[d.file];
-    const auto& literal = file.literals[d.literal];
     const auto& info = infoOf (d.rule);
 
     json.startObject()
@@ -194,7 +242,7 @@ void writeSarifResult (JsonWriter& json, const std::vector<File>& files, const D
     writeMessage (json, "message", d.message);
 
     json.key ("locations").startArray().startObject();
-    writeLocation (json, file, literal.range);
+    writeLocation (json, file, rangeOf (file, d));
     json.endObject().endArray();
 
     if (d.other)
@@ -206,25 +254,33 @@ void writeSarifResult (JsonWriter& json, const std::vector<File>& files, const D
         json.endObject().endArray();
     }
 
-    if (d.fixRange)
+    // Alternatives, the preferred first: a tool applies one of them
+    if (! d.fixes.empty())
     {
-        json.key ("fixes").startArray().startObject();
-        writeMessage (json, "description", d.fixDescription);
+        json.key ("fixes").startArray();
 
-        json.key ("artifactChanges").startArray().startObject()
-            .key ("artifactLocation").startObject()
-            .field ("uri", uriOf (file.shown))
-            .endObject()
-            .key ("replacements").startArray().startObject()
-            .key ("deletedRegion").startObject();
+        for (const auto& fix : d.fixes)
+        {
+            json.startObject();
+            writeMessage (json, "description", fix.description);
 
-        writeRange (json, *d.fixRange, "startLine", "startColumn", "endLine", "endColumn");
-        json.endObject();
-        writeMessage (json, "insertedContent", d.fixText);
+            json.key ("artifactChanges").startArray().startObject()
+                .key ("artifactLocation").startObject()
+                .field ("uri", uriOf (file.shown))
+                .endObject()
+                .key ("replacements").startArray().startObject()
+                .key ("deletedRegion").startObject();
 
-        json.endObject().endArray()      // the replacement
-            .endObject().endArray()      // the change
-            .endObject().endArray();     // the fix
+            writeRange (json, fix.range, "startLine", "startColumn", "endLine", "endColumn");
+            json.endObject();
+            writeMessage (json, "insertedContent", fix.text);
+
+            json.endObject().endArray()      // the replacement
+                .endObject().endArray()      // the change
+                .endObject();                // the fix
+        }
+
+        json.endArray();
     }
 
     json.endObject();
@@ -232,7 +288,7 @@ void writeSarifResult (JsonWriter& json, const std::vector<File>& files, const D
 
 // One log: the tool and its rules first, then each result handed to the
 // output as it is made, so that the text is never held whole
-void writeSarif (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, std::ostream& out)
+void writeSarif (const std::vector<File>& files, const std::vector<Diagnostic>& diagnostics, const Settings& settings, std::ostream& out)
 {
     JsonWriter json (JsonWriter::Layout::indented);
 
@@ -249,8 +305,15 @@ void writeSarif (const std::vector<File>& files, const std::vector<Diagnostic>& 
     writeSarifRules (json);
 
     json.endObject().endObject()        // the driver, the tool
-        .field ("columnKind", "utf16CodeUnits")
-        .key ("results").startArray();
+        .field ("columnKind", "utf16CodeUnits");
+
+    // The JUCE whose overloads the calls were read by: the run's, not the tool's
+    if (! settings.juceVersion.empty())
+        json.key ("properties").startObject()
+            .field ("juceVersion", settings.juceVersion)
+            .endObject();
+
+    json.key ("results").startArray();
 
     for (const auto& d : diagnostics)
     {
@@ -303,13 +366,14 @@ std::string uriOf (const std::string& shownPath)
 }
 
 void write (Format format, const std::vector<ScanReport::File>& files,
-            const std::vector<ScanReport::Diagnostic>& diagnostics, std::ostream& out)
+            const std::vector<ScanReport::Diagnostic>& diagnostics, std::ostream& out,
+            const ScanReport::Settings& settings)
 {
     switch (format)
     {
         case Format::text:  writeText (files, diagnostics, out); break;
-        case Format::json:  writeJson (files, diagnostics, out); break;
-        case Format::sarif: writeSarif (files, diagnostics, out); break;
+        case Format::json:  writeJson (files, diagnostics, settings, out); break;
+        case Format::sarif: writeSarif (files, diagnostics, settings, out); break;
     }
 }
 

@@ -35,6 +35,7 @@ namespace ScanReport
         bool alphaOutOfRange = false;   // written beyond what JUCE takes…
         Range alphaRange;               // …here
         const char* role = nullptr;     // a ColourScheme's UIColour
+        std::string alphaText;          // what is written at alphaRange, when known (else read from code)
 
         bool alphaLeftOut = false;
         Range fixRange;                 // the number or string to write instead…
@@ -43,6 +44,7 @@ namespace ScanReport
         bool transparencyMeant = false; // the alpha 0 looks deliberate: keep it in the fix
 
         Range replaceRange;             // where a name could stand
+        bool nameFits = true;           // and one can be written there (not in a ternary's branch inside Colour (…))
         bool qualified = false;         // the code says juce::, so a name should too
 
         // Filled in by the rules
@@ -59,7 +61,8 @@ namespace ScanReport
     };
 
     //==============================================================================
-    enum class Rule { alphaTrap, exactName, nearDuplicate };
+    // In the order SARIF numbers them: a new rule goes at the end
+    enum class Rule { alphaTrap, exactName, nearDuplicate, alphaRange };
     enum class Level { warning, note };
 
     struct RuleInfo
@@ -75,15 +78,24 @@ namespace ScanReport
     const std::vector<RuleInfo>& rules();
     const RuleInfo& infoOf (Rule rule);
 
+    struct Fix
+    {
+        Range range;                        // replace this…
+        std::string text;                   // …with this
+        std::string description;            // for a menu: "Write the alpha: 0xff1e90ff"
+    };
+
     struct Diagnostic
     {
         Rule rule;
         size_t file = 0, literal = 0;       // where it is said
+        std::optional<Range> range;         // a part of the literal, where it is not the whole (alpha-range)
         std::string message;
 
-        std::optional<Range> fixRange;      // with a fix: replace this…
-        std::string fixText;                // …with this
-        std::string fixDescription;
+        // The ways to mend it, the one to prefer first: the alternatives
+        // leave the choice to whoever reads the code (keep a transparency,
+        // or make it opaque)
+        std::vector<Fix> fixes;
 
         // near-duplicate: the other literal
         std::optional<std::pair<size_t, size_t>> other;
@@ -114,6 +126,10 @@ namespace ScanReport
     // Names each literal's nearest colour, drops those beyond maxDeltaE, and
     // works out the diagnostics, in the order of the files and literals
     std::vector<Diagnostic> apply (std::vector<File>& files, const Settings& settings, NearestCache* cache = nullptr);
+
+    // The colour a literal's nearest name is found for: one whose alpha is
+    // computed is compared opaque, as only its red, green and blue are known
+    juce::Colour comparedColour (const Literal& literal);
 
     // The code that names a swatch in the style given: juce::Colours::x or Colours::x
     std::string nameAsCode (const ColourCatalogue::Swatch& swatch, bool qualified);

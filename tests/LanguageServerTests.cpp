@@ -1,7 +1,9 @@
+#include "lsp/ColourFeatures.h"
 #include "lsp/Documents.h"
 #include "lsp/LanguageServer.h"
 #include "lsp/JsonMessage.h"
 #include "lsp/MessageReader.h"
+#include "scan/ScanFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -383,4 +385,430 @@ TEST (LanguageServer, DeferredDiagnosticsArePublishedOnceForTheLastEdit)
 
     client.session.publishDiagnostics();
     EXPECT_TRUE (client.take().empty());
+}
+
+//==============================================================================
+// What the rules say of a scan and how each reader is told: --scan's three
+// formats and the language server's answers, from literals made here as the
+// reader hands them over (ASCII code from column 10: columns are bytes)
+namespace
+{
+    ScanReport::Literal written (const std::string& code, juce::uint32 argb, int line = 1)
+    {
+        ScanReport::Literal literal;
+        literal.range = { line, 10, line, 10 + (int) code.size() };
+        literal.begin = 0;
+        literal.end = (std::uint32_t) code.size();
+        literal.replaceRange = literal.range;
+        literal.code = code;
+        literal.colour = juce::Colour (argb);
+        literal.qualified = code.rfind ("juce::", 0) == 0;
+
+        if (code.find ("Colours::") != std::string::npos)
+            literal.form = ColourLiterals::Form::name;
+
+        return literal;
+    }
+
+    // Where `part` stands in the literal's code
+    ScanReport::Range partOf (const ScanReport::Literal& literal, const std::string& part)
+    {
+        const auto at = (int) literal.code.find (part);
+        EXPECT_GE (at, 0) << part << " in " << literal.code;
+        return { literal.range.line, literal.range.column + at, literal.range.line, literal.range.column + at + (int) part.size() };
+    }
+
+    // Six hex digits, as the reader marks them: `digits` is the number or
+    // string in the code, `fix` it with ff put in
+    ScanReport::Literal trapped (const std::string& code, const std::string& digits, const std::string& fix,
+                                 juce::uint32 argb, bool meant)
+    {
+        auto literal = written (code, argb);
+        literal.alphaLeftOut = true;
+        literal.fixRange = partOf (literal, digits);
+        literal.fixText = fix;
+        literal.transparencyMeant = meant;
+        return literal;
+    }
+
+    struct Scanned
+    {
+        std::vector<ScanReport::File> files;
+        std::vector<ScanReport::Diagnostic> diagnostics;
+        ScanReport::Settings settings;
+
+        explicit Scanned (std::vector<ScanReport::Literal> literals, std::string juceVersion = {})
+        {
+            files.push_back ({ "src/Look.cpp", std::move (literals), 0 });
+            settings.juceVersion = std::move (juceVersion);
+            diagnostics = ScanReport::apply (files, settings);
+        }
+
+        std::string report (ScanFormats::Format format) const
+        {
+            std::ostringstream out;
+            ScanFormats::write (format, files, diagnostics, out, settings);
+            return out.str();
+        }
+
+        std::vector<std::string> textLines() const
+        {
+            std::vector<std::string> lines;
+            std::istringstream in (report (ScanFormats::Format::text));
+
+            for (std::string line; std::getline (in, line);)
+                lines.push_back (line);
+
+            return lines;
+        }
+
+        std::vector<juce::var> jsonLines() const
+        {
+            std::vector<juce::var> lines;
+            std::istringstream in (report (ScanFormats::Format::json));
+
+            for (std::string line; std::getline (in, line);)
+                lines.push_back (json (line));
+
+            return lines;
+        }
+
+        juce::var sarif() const  { return json (report (ScanFormats::Format::sarif)); }
+
+        // The language server's view of the same file, its text not needed
+        ColourFeatures::Analysis analysis() const
+        {
+            ColourFeatures::Analysis result;
+            result.file = files.front();
+            result.literalsFound = result.file.literals.size();
+            result.diagnostics = diagnostics;
+            return result;
+        }
+    };
+
+    juce::var lspRange (const ScanReport::Range& range)  { return ColourFeatures::rangeOf (range); }
+
+    bool sameRange (const ScanReport::Range& a, const ScanReport::Range& b)
+    {
+        return a.line == b.line && a.column == b.column && a.endLine == b.endLine && a.endColumn == b.endColumn;
+    }
+
+    juce::String textOf (const juce::var& hover)  { return hover["contents"]["value"].toString(); }
+
+    juce::var hoverOver (const ColourFeatures::Analysis& analysis, const ScanReport::Literal& literal)
+    {
+        return ColourFeatures::hover (analysis, { literal.range.line - 1, literal.range.column });
+    }
+}
+
+// Six digits where the transparency looks meant (a GUI-editor file, a fade):
+// the preferred fix writes the alpha 0 out, the opaque one comes second, and
+// every reader is offered both in that order; in hand-written code the
+// opaque fix is the one
+TEST (ScanRules, TheTrapsFixKeepsATransparencyThatLooksMeant)
+{
+    struct Case
+    {
+        const char* code;
+        const char* digits;
+        const char* fix;
+        bool meant;
+        std::vector<std::string> fixes;     // in order
+    };
+
+    const Case cases[]
+    {
+        { "juce::Colour (0x1e90ff)",            "0x1e90ff",      "0xff1e90ff",      true,  { "0x001e90ff", "0xff1e90ff" } },
+        { "juce::Colour (0X1E90FFu)",           "0X1E90FFu",     "0XFF1E90FFu",     true,  { "0X001E90FFu", "0XFF1E90FFu" } },
+        { "Colour (0xff00ff)",                  "0xff00ff",      "0xffff00ff",      true,  { "0x00ff00ff", "0xffff00ff" } },
+        { "Colour (0x1e'90'ff)",                "0x1e'90'ff",    "0xff1e'90'ff",    true,  { "0x001e'90'ff", "0xff1e'90'ff" } },
+        { "Colour::fromString (\"#1e90ff\")",   "\"#1e90ff\"",   "\"#ff1e90ff\"",   true,  { "\"#001e90ff\"", "\"#ff1e90ff\"" } },
+        { "Colour::fromString (\"0x1e90ff\")",  "\"0x1e90ff\"",  "\"0xff1e90ff\"",  true,  { "\"0x001e90ff\"", "\"0xff1e90ff\"" } },
+        { "Colour::fromString (\"1E90FF\")",    "\"1E90FF\"",    "\"FF1E90FF\"",    true,  { "\"001E90FF\"", "\"FF1E90FF\"" } },
+        { "juce::Colour (0x1e90ff)",            "0x1e90ff",      "0xff1e90ff",      false, { "0xff1e90ff" } },
+        { "Colour::fromString (\"#1e90ff\")",   "\"#1e90ff\"",   "\"#ff1e90ff\"",   false, { "\"#ff1e90ff\"" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.code) + (c.meant ? " (meant)" : " (hand-written)"));
+        const auto argb = juce::Colour::fromString (juce::String (c.fix).unquoted()).withAlpha ((juce::uint8) 0).getARGB();
+        const Scanned scan ({ trapped (c.code, c.digits, c.fix, argb, c.meant) });
+        const auto& literal = scan.files[0].literals[0];
+
+        ASSERT_EQ (scan.diagnostics.size(), 1u);
+        const auto& d = scan.diagnostics[0];
+        EXPECT_EQ (d.rule, ScanReport::Rule::alphaTrap);
+
+        std::vector<std::string> fixes;
+
+        for (const auto& fix : d.fixes)
+        {
+            fixes.push_back (fix.text);
+            EXPECT_TRUE (sameRange (fix.range, literal.fixRange)) << fix.text;
+        }
+
+        EXPECT_EQ (fixes, c.fixes);
+
+        // Each applied gives the colour it says: the alpha written out as 0,
+        // or as ff
+        for (size_t i = 0; i < fixes.size(); ++i)
+            EXPECT_EQ (juce::Colour::fromString (juce::String (fixes[i]).unquoted().removeCharacters ("'uU")).getAlpha(),
+                       c.meant && i == 0 ? 0 : 255) << fixes[i];
+
+        // The message says which is which
+        const auto says = c.meant ? "fully transparent, which looks meant here; write " + c.fixes[0] + " to say so, or "
+                                  : std::string ("fully transparent; write ");
+        EXPECT_NE (d.message.find (says + c.fix + " for the opaque colour (nearest "), std::string::npos) << d.message;
+        EXPECT_EQ (d.message.find ("looks meant") != std::string::npos, c.meant) << d.message;
+
+        // JSON: "fix" the preferred, as before; "fixes" all, where there is a choice
+        const auto diagnostic = scan.jsonLines().at (0)["diagnostics"][0];
+        EXPECT_EQ (diagnostic["fix"]["text"].toString().toStdString(), c.fixes[0]);
+        EXPECT_EQ (diagnostic.hasProperty ("fixes"), c.meant);
+
+        for (int i = 0; i < diagnostic["fixes"].size(); ++i)
+        {
+            EXPECT_EQ (diagnostic["fixes"][i]["text"].toString().toStdString(), c.fixes[(size_t) i]);
+            EXPECT_EQ (diagnostic["fixes"][i]["description"].toString().toStdString(), d.fixes[(size_t) i].description);
+            EXPECT_EQ ((int) diagnostic["fixes"][i]["column"], literal.fixRange.column);
+        }
+
+        // SARIF: a fix each, in order, each replacing the same region
+        const auto result = scan.sarif()["runs"][0]["results"][0];
+        ASSERT_EQ (result["fixes"].size(), (int) c.fixes.size());
+
+        for (int i = 0; i < result["fixes"].size(); ++i)
+        {
+            const auto replacement = result["fixes"][i]["artifactChanges"][0]["replacements"][0];
+            EXPECT_EQ (replacement["insertedContent"]["text"].toString().toStdString(), c.fixes[(size_t) i]);
+            EXPECT_EQ ((int) replacement["deletedRegion"]["startColumn"], literal.fixRange.column);
+            EXPECT_EQ (result["fixes"][i]["description"]["text"].toString().toStdString(), d.fixes[(size_t) i].description);
+        }
+
+        // The editor's quick fixes: both, only the first preferred, each
+        // naming the warning it mends
+        const auto analysis = scan.analysis();
+        const auto published = ColourFeatures::diagnostics (analysis);
+        const auto actions = ColourFeatures::codeActions (analysis, "file:///src/Look.cpp", lspRange (literal.range));
+        ASSERT_EQ (actions.size(), (int) c.fixes.size());
+
+        for (int i = 0; i < actions.size(); ++i)
+        {
+            EXPECT_EQ ((bool) actions[i]["isPreferred"], i == 0);
+            EXPECT_EQ (actions[i]["edit"]["changes"]["file:///src/Look.cpp"][0]["newText"].toString().toStdString(), c.fixes[(size_t) i]);
+            EXPECT_EQ (actions[i]["title"].toString().toStdString(), d.fixes[(size_t) i].description);
+            EXPECT_EQ (JsonMessage::toJson (actions[i]["diagnostics"]), JsonMessage::toJson (published));
+        }
+    }
+}
+
+// An alpha beyond JUCE's range: said where it is written, with what JUCE
+// makes of it (a float clipped to 0-1, an integer made a uint8 wrapped), and
+// no fix, as what was meant is anyone's guess
+TEST (ScanRules, AnAlphaOutOfRangeSaysWhatJuceMakesOfIt)
+{
+    struct Case
+    {
+        const char* code;
+        const char* alpha;          // as written
+        juce::uint32 argb;          // as JUCE reads the whole
+        bool withAlpha;
+        const char* message;
+    };
+
+    const Case cases[]
+    {
+        { "Colour ((juce::uint8) 40, (juce::uint8) 40, (juce::uint8) 40, 120.0f)", "120.0f", 0xff282828, false,
+          "alpha 120.0f is outside 0-1: JUCE clips it to 1 (opaque)" },
+        { "Colours::red.withAlpha (1.5f)",                      "1.5f",         0xffff0000, true,
+          "alpha 1.5f is outside 0-1: JUCE clips it to 1 (opaque)" },
+        { "Colour::fromFloatRGBA (0.1f, 0.2f, 0.3f, -0.5f)",    "-0.5f",        0x001a334d, false,
+          "alpha -0.5f is outside 0-1: JUCE clips it to 0 (fully transparent)" },
+        { "Colour::fromFloatRGBA (0.1f, 0.2f, 0.3f, 1e1)",      "1e1",          0xff1a334d, false,
+          "alpha 1e1 is outside 0-1: JUCE clips it to 1 (opaque)" },
+        { "Colours::red.withAlpha ((uint8) 300)",               "(uint8) 300",  0x2cff0000, true,
+          "alpha (uint8) 300 is outside 0-255: as a uint8 it wraps to 44" },
+        { "Colour::fromRGBA (30, 144, 255, 300)",               "300",          0x2c1e90ff, false,
+          "alpha 300 is outside 0-255: as a uint8 it wraps to 44" },
+        { "Colour (0.5f, 1.0f, 1.0f, (uint8) -1)",              "(uint8) -1",   0xff00ffff, false,
+          "alpha (uint8) -1 is outside 0-255: as a uint8 it wraps to 255 (opaque)" },
+        { "Colour::fromRGBA (1, 2, 3, 0x1'00u)",                "0x1'00u",      0x00010203, false,
+          "alpha 0x1'00u is outside 0-255: as a uint8 it wraps to 0 (fully transparent)" },
+        // An integer where a float is taken: clipped, not wrapped
+        { "Colour::fromFloatRGBA (0.1f, 0.2f, 0.3f, 2)",        "2",            0xff1a334d, false,
+          "alpha 2 is outside 0-1: JUCE clips it to 1 (opaque)" },
+        { "Colour::fromFloatRGBA (0.1f, 0.2f, 0.3f, 300)",      "300",          0xff1a334d, false,
+          "alpha 300 is outside 0-1: JUCE clips it to 1 (opaque)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        auto literal = written (c.code, c.argb);
+        literal.withAlpha = c.withAlpha;
+        literal.alphaOutOfRange = true;
+        literal.alphaRange = partOf (literal, c.alpha);
+        const Scanned scan ({ literal });
+
+        // Said once, whatever else is said (a colour clipped to white is white exactly)
+        const auto isAlphaRange = [] (const ScanReport::Diagnostic& d) { return d.rule == ScanReport::Rule::alphaRange; };
+        ASSERT_EQ (std::count_if (scan.diagnostics.begin(), scan.diagnostics.end(), isAlphaRange), 1);
+        const auto& d = *std::find_if (scan.diagnostics.begin(), scan.diagnostics.end(), isAlphaRange);
+        EXPECT_EQ (d.message, c.message);
+        EXPECT_TRUE (d.fixes.empty());
+
+        // Said at the alpha, a warning, in every format
+        const auto at = literal.alphaRange;
+        const auto lines = scan.textLines();
+        EXPECT_EQ (lines.back(), "src/Look.cpp:1:" + std::to_string (at.column) + ": warning: " + c.message + " [alpha-range]");
+
+        const auto diagnostics = scan.jsonLines().at (0)["diagnostics"];
+        const auto diagnostic = diagnostics[diagnostics.size() - 1];
+        EXPECT_EQ (diagnostic["rule"].toString(), "alpha-range");
+        EXPECT_EQ (diagnostic["level"].toString(), "warning");
+        EXPECT_EQ (((int) diagnostic["column"]), at.column);
+        EXPECT_EQ (((int) diagnostic["endColumn"]), at.endColumn);
+        EXPECT_FALSE (diagnostic.hasProperty ("fix"));
+
+        const auto run = scan.sarif()["runs"][0];
+        const auto result = run["results"][run["results"].size() - 1];
+        EXPECT_EQ (run["tool"]["driver"]["rules"][(int) result["ruleIndex"]]["id"].toString(), "alpha-range");
+        EXPECT_EQ ((int) result["locations"][0]["physicalLocation"]["region"]["startColumn"], at.column);
+        EXPECT_FALSE (result.hasProperty ("fixes"));
+
+        // The editor: the warning over the alpha, and no quick fix for it
+        const auto published = ColourFeatures::diagnostics (scan.analysis());
+        ASSERT_EQ (published.size(), 1);
+        EXPECT_EQ (JsonMessage::toJson (published[0]["range"]), JsonMessage::toJson (lspRange (at)));
+        EXPECT_EQ (published[0]["code"].toString(), "alpha-range");
+
+        const auto actions = ColourFeatures::codeActions (scan.analysis(), "file:///src/Look.cpp", lspRange (literal.range));
+
+        for (const auto& action : *actions.getArray())
+            EXPECT_FALSE (action.hasProperty ("diagnostics")) << JsonMessage::toJson (action);
+    }
+
+    // The alpha on a line after the call's first: its text comes from the
+    // reader where it gives it; without it, what JUCE makes of it is still said
+    auto multiLine = written ("Colour::fromRGBA (30, 144, 255,  300)", 0x2c1e90ff);
+    multiLine.alphaOutOfRange = true;
+    multiLine.range.endLine = 2;
+    multiLine.alphaRange = { 2, 5, 2, 8 };
+    EXPECT_EQ (Scanned ({ multiLine }).diagnostics.at (0).message,
+               "the alpha written here is outside what JUCE takes (0-1 for a float, 0-255 for an integer): JUCE makes it 44");
+    multiLine.alphaText = "300";
+    EXPECT_EQ (Scanned ({ multiLine }).diagnostics.at (0).message, "alpha 300 is outside 0-255: as a uint8 it wraps to 44");
+}
+
+// A computed alpha: the colour is known, its alpha not. It is named by its
+// red, green and blue, never said to be a name exactly or a near-duplicate
+// of a colour whose alpha is known, and the editor shows it at the alpha it
+// has before the computed one
+TEST (ScanRules, AComputedAlphaIsNamedByItsColourAndSaidToBeComputed)
+{
+    auto red = written ("juce::Colour (0x80ff0000).withAlpha (gain)", 0x80ff0000);
+    red.withAlpha = true;
+    red.alphaUnknown = true;
+
+    auto blue = written ("juce::Colour (0xff1e90ff).withAlpha (level)", 0xff1e90ff, 2);
+    blue.withAlpha = true;
+    blue.alphaUnknown = true;
+
+    auto nearBlue = written ("juce::Colour (0xff1e90fe).withAlpha (level)", 0xff1e90fe, 3);
+    nearBlue.withAlpha = true;
+    nearBlue.alphaUnknown = true;
+
+    const auto plainBlue = written ("juce::Colour (0xff1e90fd)", 0xff1e90fd, 4);
+
+    const Scanned scan ({ red, blue, nearBlue, plainBlue });
+    const auto& literals = scan.files[0].literals;
+
+    // Named by the colour, opaque: red exactly, but said so without a fix
+    // that would drop the alpha
+    EXPECT_TRUE (literals[0].exact);
+    EXPECT_EQ (literals[0].nearest->name, "red");
+
+    std::vector<std::string> said;
+
+    for (const auto& d : scan.diagnostics)
+    {
+        said.push_back (std::to_string (d.literal) + " " + ScanReport::infoOf (d.rule).id + ": " + d.message);
+        EXPECT_TRUE (d.rule != ScanReport::Rule::exactName || d.fixes.empty()) << d.message;
+    }
+
+    // The computed ones are duplicates of each other, not of the plain one
+    ASSERT_EQ (said.size(), 3u);
+    EXPECT_EQ (said[0], "0 exact-name: 0x80ff0000 with a computed alpha is juce::Colours::red but for the alpha: "
+                        "juce::Colours::red.withAlpha (...) says so");
+    EXPECT_EQ (said[1], "1 exact-name: 0xff1e90ff with a computed alpha is juce::Colours::dodgerblue but for the alpha: "
+                        "juce::Colours::dodgerblue.withAlpha (...) says so");
+    EXPECT_EQ (said[2].rfind ("2 near-duplicate: 0xff1e90fe with a computed alpha is dE00 0.", 0), 0u) << said[2];
+    EXPECT_TRUE (juce::String (said[2]).endsWith (" from 0xff1e90ff with a computed alpha at src/Look.cpp:2:10: likely the same colour written twice"))
+        << said[2];
+
+    const auto lines = scan.textLines();
+    EXPECT_EQ (lines.at (0), "src/Look.cpp:1:10: note: 0x80ff0000 with a computed alpha (Colour (argb).withAlpha): juce::Colours::red but for the alpha");
+
+    const auto objects = scan.jsonLines();
+    EXPECT_EQ (objects.at (0)["alpha"].toString(), "computed");
+    EXPECT_EQ (objects.at (0)["colour"].toString(), "0x80ff0000");
+    EXPECT_TRUE ((bool) objects.at (0)["exact"]);
+    EXPECT_FALSE (objects.at (3).hasProperty ("alpha"));
+
+    // The swatch at the alpha before the computed one; the hover says it is computed
+    const auto analysis = scan.analysis();
+    const auto colours = json (ColourFeatures::documentColours (analysis));
+    EXPECT_NEAR ((double) colours[0]["color"]["alpha"], 128.0 / 255.0, 1e-6);
+    EXPECT_NEAR ((double) colours[0]["color"]["red"], 1.0, 1e-6);
+
+    const auto hover = textOf (hoverOver (analysis, literals[0]));
+    EXPECT_TRUE (hover.contains ("with a computed alpha (shown at 128 of 255")) << hover;
+    EXPECT_TRUE (hover.contains ("`juce::Colours::red` (0xffff0000), exactly but for the alpha")) << hover;
+
+    // A computed alpha on a colour written at alpha 0 is not said to be transparent
+    auto faded = written ("juce::Colour (0x001e90ff).withAlpha (level)", 0x001e90ff);
+    faded.withAlpha = true;
+    faded.alphaUnknown = true;
+    const Scanned fadedScan ({ faded });
+    EXPECT_FALSE (textOf (hoverOver (fadedScan.analysis(), faded)).contains ("transparent"));
+    EXPECT_EQ (fadedScan.files[0].literals[0].nearest->name, "dodgerblue");
+}
+
+// A ColourScheme's colours are named by their roles, and the reports say
+// which JUCE the code was read as, where they are told
+TEST (ScanRules, RolesAndTheJuceVersionAreInTheReports)
+{
+    auto background = written ("0xff323e44", 0xff323e44);
+    background.form = ColourLiterals::Form::colourScheme;
+    background.role = "windowBackground";
+    auto text = written ("0xffffffff", 0xffffffff, 2);
+    text.form = ColourLiterals::Form::colourScheme;
+    text.role = "defaultText";
+    const Scanned scan ({ background, text }, "8.0.12");
+
+    const auto lines = scan.textLines();
+    EXPECT_EQ (lines.at (0).rfind ("src/Look.cpp:1:10: note: 0xff323e44 (ColourScheme::windowBackground): nearest ", 0), 0u) << lines.at (0);
+    EXPECT_EQ (lines.at (1), "src/Look.cpp:2:10: note: 0xffffffff (ColourScheme::defaultText): juce::Colours::white exactly");
+    EXPECT_EQ (lines.at (2), "src/Look.cpp:2:10: note: 0xffffffff (ColourScheme::defaultText) is Colours::white exactly [exact-name]");
+
+    const auto objects = scan.jsonLines();
+    ASSERT_EQ (objects.size(), 2u);
+
+    for (const auto& [object, role] : { std::pair { objects[0], "windowBackground" }, { objects[1], "defaultText" } })
+    {
+        EXPECT_EQ (object["role"].toString(), role);
+        EXPECT_EQ (object["form"].toString(), "ColourScheme");
+        EXPECT_EQ (object["juceVersion"].toString(), "8.0.12");
+    }
+
+    EXPECT_EQ (scan.sarif()["runs"][0]["properties"]["juceVersion"].toString(), "8.0.12");
+    EXPECT_TRUE (textOf (hoverOver (scan.analysis(), background)).contains ("the ColourScheme's `windowBackground`"));
+
+    // No version given: none said; a plain literal has no role
+    const Scanned unversioned ({ written ("juce::Colour (0xff323e44)", 0xff323e44) });
+    EXPECT_FALSE (unversioned.jsonLines().at (0).hasProperty ("juceVersion"));
+    EXPECT_FALSE (unversioned.jsonLines().at (0).hasProperty ("role"));
+    EXPECT_FALSE (unversioned.sarif()["runs"][0].hasProperty ("properties"));
+    EXPECT_FALSE (textOf (hoverOver (unversioned.analysis(), unversioned.files[0].literals[0])).contains ("ColourScheme"));
 }

@@ -333,7 +333,9 @@ const std::vector<RuleInfo>& rules()
           "Six hex digits make a fully transparent JUCE colour",
           "JUCE reads a colour number as 0xAARRGGBB, so Colour (0x1e90ff) is 0x001e90ff, and "
           "Colour::fromString (\"#1e90ff\") the same: alpha 0, fully transparent, which is seldom "
-          "what was meant. Write the alpha: 0xff1e90ff, or \"#ff1e90ff\"." },
+          "what was meant. Write the alpha: 0xff1e90ff, or \"#ff1e90ff\". Where the transparency looks "
+          "meant (a file the Projucer's GUI editor wrote, which leaves alpha 0's zeros out, or a gradient "
+          "from the colour to itself opaque), the fix to prefer writes the alpha 0 out instead: 0x001e90ff." },
         { Rule::exactName, "exact-name", "ExactName", Level::note,
           "A colour written out that JUCE has a name for",
           "The colour is exactly one of juce::Colours; its name says what it is where the number does not." },

@@ -133,6 +133,8 @@ export class Server {
                 { scheme: 'untitled', language: 'c' },
             ],
             outputChannel: this.output,
+            // Read once at the start: a change of setting starts the server anew
+            initializationOptions: { juceVersion: vscode.workspace.getConfiguration('tintora').get<string>('juceVersion') ?? '' },
             errorHandler,
             initializationFailedHandler: () => false,
         };
@@ -205,7 +207,7 @@ export function activate(context: vscode.ExtensionContext): void {
         vscode.commands.registerCommand('tintora.scanWorkspace', () => scanWorkspace(s, false)),
         vscode.commands.registerCommand('tintora.showChart', () => ChartPanel.show(context, s)),
         vscode.workspace.onDidChangeConfiguration((e) => {
-            if (e.affectsConfiguration('tintora.path')) {
+            if (e.affectsConfiguration('tintora.path') || e.affectsConfiguration('tintora.juceVersion')) {
                 void s.restart();
             }
         }),

@@ -812,3 +812,44 @@ TEST (ScanRules, RolesAndTheJuceVersionAreInTheReports)
     EXPECT_FALSE (unversioned.sarif()["runs"][0].hasProperty ("properties"));
     EXPECT_FALSE (textOf (hoverOver (unversioned.analysis(), unversioned.files[0].literals[0])).contains ("ColourScheme"));
 }
+
+// The same through a session, from the text as the reader finds it: a file
+// the GUI editor wrote gets both fixes, the transparent one preferred; a
+// computed alpha and a ColourScheme's role are in the hover
+TEST (LanguageServer, AnEditorIsOfferedBothFixesAndToldOfComputedAlphasAndRoles)
+{
+    const juce::String uri = "file:///Source/Panel.cpp";
+    const juce::String text = "//[Headers] You can add your own extra header files here...\n"
+                              "//[/Headers]\n"
+                              "auto a = juce::Colour (0x1e90ff);\n"
+                              "auto b = juce::Colour (0xff595c6b).withAlpha (gain);\n"
+                              "juce::LookAndFeel_V4::ColourScheme scheme { 0xff323e44, 0xff263238, 0xff323e44, 0xff8e989b, "
+                              "0xffffffff, 0xff42a2c8, 0xffffffff, 0xff181f22, 0xffffffff };\n";
+    Client client;
+    client.open (uri, text);
+
+    const auto document = "{\"textDocument\": {\"uri\": " + quoted (uri) + "}";
+    const auto actions = client.request ("textDocument/codeAction",
+                                         json (document + ", \"range\": {\"start\": {\"line\": 2, \"character\": 0}, "
+                                                          "\"end\": {\"line\": 2, \"character\": 0}}, \"context\": {\"diagnostics\": []}}"));
+    ASSERT_EQ (actions.size(), 2);
+    EXPECT_EQ (actions[0]["edit"]["changes"][uri.toRawUTF8()][0]["newText"].toString(), "0x001e90ff");
+    EXPECT_TRUE ((bool) actions[0]["isPreferred"]);
+    EXPECT_EQ (actions[1]["edit"]["changes"][uri.toRawUTF8()][0]["newText"].toString(), "0xff1e90ff");
+    EXPECT_FALSE ((bool) actions[1]["isPreferred"]);
+
+    const auto hoverAt = [&] (int line, int character)
+    {
+        return client.request ("textDocument/hover", json (document + ", \"position\": {\"line\": " + juce::String (line)
+                                                           + ", \"character\": " + juce::String (character) + "}}"))["contents"]["value"].toString();
+    };
+
+    EXPECT_TRUE (hoverAt (3, 12).startsWith ("**0xff595c6b** as JUCE reads `juce::Colour (0xff595c6b).withAlpha (gain)` with a computed alpha")) << hoverAt (3, 12);
+    EXPECT_TRUE (hoverAt (4, 46).contains ("the ColourScheme's `windowBackground`")) << hoverAt (4, 46);
+
+    // The swatch at the alpha the colour has before the computed one
+    const auto colours = json (client.colours (uri));
+    ASSERT_GT (colours.size(), 1);
+    EXPECT_EQ ((int) colours[1]["range"]["start"]["line"], 3);
+    EXPECT_EQ ((double) colours[1]["color"]["alpha"], 1.0);
+}

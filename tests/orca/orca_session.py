@@ -30,7 +30,7 @@ FAST = 0.03
 REAL_TIME = 1.0
 
 # Speech has settled once nothing new came for this long after the last end
-QUIET = 1.5
+QUIET = 2.0
 
 
 def missing_programs():

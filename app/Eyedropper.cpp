@@ -30,13 +30,25 @@ void Eyedropper::start()
         desktopPick = nullptr;
 
         if (colour.has_value())
+        {
+            chart.leadNextAnswerWith (TRANS ("Picked."));
             chart.findColour (*colour);
+        }
         else if (why.isNotEmpty())
+        {
             chart.showMessage (TRANS ("Cannot pick from the screen:") + " " + why);
+        }
+        else
+        {
+            GUI::announce (TRANS ("Pick ended, nothing picked"));
+        }
     });
 
     if (desktopPick != nullptr)
+    {
+        GUI::announce (TRANS ("Picking from the screen with the desktop's picker"));
         return;
+    }
 
     juce::String whyNot;
     grab = Platform::ScreenGrab::start ({ [this] (juce::Point<int> pointer) { moved (pointer); },
@@ -56,6 +68,9 @@ void Eyedropper::start()
                           | juce::ComponentPeer::windowIgnoresMouseClicks);
     moved (grab->pointer());
     loupe->setVisible (true);
+
+    // The pick holds the keyboard: a screen reader's user must hear which keys it takes
+    GUI::announce (TRANS ("Picking from the screen: the mouse or the arrow keys move, Enter picks, Escape cancels"));
 }
 
 void Eyedropper::moved (juce::Point<int> pointer)
@@ -100,12 +115,24 @@ void Eyedropper::acted (Platform::ScreenGrab::Action action, bool shift)
             // The pixel under the pointer now, read afresh
             const auto pointer = grab->pointer();
             const auto pixel = grab->read ({ pointer.x, pointer.y, 1, 1 }).getPixelAt (0, 0);
-            finish (pixel.isOpaque() ? std::optional<juce::Colour> (pixel) : std::nullopt);
+
+            if (pixel.isOpaque())
+            {
+                chart.leadNextAnswerWith (TRANS ("Picked."));
+                finish (pixel);
+            }
+            else
+            {
+                finish (std::nullopt);
+                GUI::announce (TRANS ("Pick ended, nothing picked"));
+            }
+
             break;
         }
 
         case Action::cancel:
             finish (std::nullopt);
+            GUI::announce (TRANS ("Pick ended, nothing picked"));
             break;
     }
 }

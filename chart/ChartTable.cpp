@@ -1,7 +1,9 @@
 #include "chart/ChartTable.h"
 #include "chart/ChartLayout.h"
 #include "chart/SwatchLocator.h"
+#include "chart/SpokenText.h"
 #include "colour/ColourCatalogue.h"
+#include "colour/Contrast.h"
 
 namespace
 {
@@ -30,24 +32,14 @@ namespace
         static const Grid g;
         return g;
     }
-
-    // The drop-down's text for an entry: what the screen reader says for a cell
-    juce::String entryText (int id)
-    {
-        for (const auto& entry : ColourCatalogue::getEntries())
-            if (entry.id == id)
-                return TRANS (entry.text);
-
-        return {};
-    }
 }
 
 //==============================================================================
 class ChartTable::Cell : public juce::Component
 {
 public:
-    Cell (ChartTable& t, const ColourCatalogue::Swatch& swatch)
-        : table (t), id (swatch.id), row (swatch.row - 'A'), column (swatch.column - 1)
+    Cell (ChartTable& t, const ColourCatalogue::Swatch& s)
+        : table (t), swatch (s), id (s.id), row (s.row - 'A'), column (s.column - 1)
     {
         setInterceptsMouseClicks (false, false);
     }
@@ -58,6 +50,7 @@ public:
     }
 
     ChartTable& table;
+    const ColourCatalogue::Swatch& swatch;
     const int id, row, column;
 
 private:
@@ -90,7 +83,17 @@ private:
         {
         }
 
-        juce::String getTitle() const override      { return entryText (cell.id); }
+        // Worded for the voice, not as the drop-down's entry reads
+        juce::String getTitle() const override      { return SpokenText::swatch (cell.swatch); }
+
+        // In contrast, the ratio and verdict its swatch shows
+        juce::String getDescription() const override
+        {
+            if (const auto background = cell.table.getContrastBackground())
+                return SpokenText::ratioAndVerdict (Contrast::measure (cell.swatch.colour, *background).ratio);
+
+            return {};
+        }
 
         juce::AccessibleState getCurrentState() const override
         {
@@ -104,7 +107,8 @@ private:
 };
 
 //==============================================================================
-// A row of swatches, named by its letter: the row's header
+// A row of swatches, named by its letter: the row's header. "Row A", as a
+// lone "A" is read as the article.
 class ChartTable::Row : public juce::Component
 {
 public:
@@ -112,7 +116,7 @@ public:
     {
         setInterceptsMouseClicks (false, false);
         setFocusContainerType (FocusContainerType::focusContainer);
-        setTitle (letter);
+        setTitle (TRANS ("Row") + " " + letter);
     }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
@@ -221,7 +225,10 @@ ChartTable::ChartTable()
     setWantsKeyboardFocus (true);
     setFocusContainerType (FocusContainerType::focusContainer);
     setTitle (TRANS ("Colour chart"));
-    setDescription (TRANS ("The JUCE colours by row and column; Enter selects one"));
+
+    // The hint in both places: screen readers speak one or the other
+    setDescription (TRANS ("The JUCE colours by row and column; the arrow keys move, Enter selects one"));
+    setHelpText (getDescription());
     setBounds (areaInChart());
 }
 
@@ -346,10 +353,20 @@ void ChartTable::focusCellForScreenReader()
 
 void ChartTable::selectionChanged()
 {
-    // The cells' selected states are read when asked; a screen reader hears
-    // of the change from the table
+    // The cells' selected states are read when asked. A screen reader hears
+    // of the change from the table only while the keyboard is here: it moves
+    // to the selected cell and reads its row, wherever the user is. Elsewhere
+    // the drop-down's new value says it.
+    if (! hasKeyboardFocus (true))
+        return;
+
     if (auto* handler = getAccessibilityHandler())
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::rowSelectionChanged);
+}
+
+void ChartTable::setContrastBackground (std::optional<juce::Colour> background)
+{
+    contrastBackground = background;
 }
 
 void ChartTable::focusGained (FocusChangeType)

@@ -3,10 +3,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 // The chart's swatches as a screen reader and the keyboard meet them: a
 // table of 9 rows (A to I) by 17 columns, with a header of column numbers,
-// whose cells are named as the drop-down names their entries.
+// whose cells are named for a screen reader's voice (SpokenText) and, in
+// contrast, described by their ratio and verdict.
 //
 // It paints nothing of its own and takes no clicks (the chart component
 // under it does both); it only holds the keyboard focus and the accessible
@@ -27,8 +29,13 @@ public:
     // The entry selected in the drop-down, or 0: the selected cell
     std::function<int()> getSelectedId;
 
-    // The drop-down's selection moved: the cells' selected states did
+    // The drop-down's selection moved: the cells' selected states did. Told
+    // to a screen reader only while the table has the keyboard.
     void selectionChanged();
+
+    // Contrast's background, or none: the cells' descriptions follow it
+    void setContrastBackground (std::optional<juce::Colour> background);
+    std::optional<juce::Colour> getContrastBackground() const     { return contrastBackground; }
 
     // The swatch the keyboard is on, or 0 before the table first had it
     int getFocusedId() const                { return focusedId; }
@@ -69,6 +76,7 @@ private:
     std::unique_ptr<Header> header;
     std::vector<std::unique_ptr<Row>> rows;
     int focusedId = 0;
+    std::optional<juce::Colour> contrastBackground;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChartTable)
 };

@@ -1,4 +1,5 @@
 #include "chart/FinderStrip.h"
+#include "chart/SpokenText.h"
 #include "colour/ColourText.h"
 #include "colour/Contrast.h"
 #include "colour/SafeText.h"
@@ -35,6 +36,16 @@ namespace
         const auto& first = match.first();
         return names.joinIntoString (" = ") + " (" + juce::String::charToString ((juce::juce_wchar) first.row)
                  + " " + juce::String (first.column) + ")";
+    }
+
+    juce::String spokenNamesOf (const NearestColour::Match& match)
+    {
+        juce::StringArray names;
+
+        for (const auto* swatch : match.swatches())
+            names.add (swatch->name);
+
+        return names.joinIntoString (" " + TRANS ("or") + " ") + ", " + SpokenText::place (match.first());
     }
 
     // Subscript digits (₀ to ₉) are drawn as smaller, lowered digits: not
@@ -98,7 +109,56 @@ namespace
     }
 }
 
-FinderStrip::FinderStrip() = default;
+//==============================================================================
+// An offer that selects its entry, for the keyboard and screen readers. The
+// strip draws it and takes its clicks; this only holds the focus.
+class FinderStrip::Offer : public juce::Component
+{
+public:
+    explicit Offer (FinderStrip& s) : strip (s)
+    {
+        setInterceptsMouseClicks (false, false);
+        setWantsKeyboardFocus (true);
+        setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    void select()
+    {
+        if (id != 0 && strip.onPick != nullptr)
+            strip.onPick (id);
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (key == juce::KeyPress (juce::KeyPress::returnKey) || key == juce::KeyPress (juce::KeyPress::spaceKey))
+        {
+            select();
+            return true;
+        }
+
+        return false;
+    }
+
+    void focusGained (FocusChangeType) override     { strip.repaint(); }
+    void focusLost (FocusChangeType) override       { strip.repaint(); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::button,
+                                                             juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                                                     [this] { select(); }));
+    }
+
+    FinderStrip& strip;
+    int id = 0;
+};
+
+//==============================================================================
+FinderStrip::FinderStrip()
+{
+    // Reached by Tab once it has an answer; a click leaves the keyboard where it was
+    setMouseClickGrabsKeyboardFocus (false);
+}
 
 FinderStrip::~FinderStrip() = default;
 
@@ -113,6 +173,8 @@ void FinderStrip::openEntry()
     if (entry == nullptr)
     {
         entry = std::make_unique<juce::TextEditor> ("colour entry");
+        entry->setTitle (TRANS ("Colour to find"));
+        entry->setExplicitFocusOrder (1);
         entry->setMultiLine (false);
         entry->setFont (font());
         entry->setInputRestrictions (ColourText::maxLength);
@@ -148,9 +210,9 @@ bool FinderStrip::isEntryOpen() const
 }
 
 //==============================================================================
-void FinderStrip::addRun (const juce::String& text, juce::Colour colour, int pickId)
+void FinderStrip::addRun (const juce::String& text, juce::Colour colour, const juce::String& spoken, int pickId)
 {
-    runs.push_back ({ text, colour, pickId, {} });
+    runs.push_back ({ text, colour, pickId, {}, spoken });
 }
 
 void FinderStrip::showMatches (juce::Colour understood, const std::vector<NearestColour::Match>& matches)
@@ -158,20 +220,22 @@ void FinderStrip::showMatches (juce::Colour understood, const std::vector<Neares
     sample.reset();
     patchColour = understood;
     runs.clear();
-    addRun (hexText (understood), textColour);
+    addRun (hexText (understood), textColour, SpokenText::channels (understood) + ".");
 
     if (! matches.empty())
     {
-        addRun (TRANS ("nearest:"), mutedColour);
-        addRun (namesOf (matches[0]) + ",", textColour);
-        addRun (distanceText (matches[0].deltaE), textColour);
+        addRun (TRANS ("nearest:"), mutedColour, TRANS ("Nearest:"));
+        addRun (namesOf (matches[0]) + ",", textColour, spokenNamesOf (matches[0]) + ",");
+        addRun (distanceText (matches[0].deltaE), textColour, SpokenText::distance (matches[0].deltaE) + ".");
     }
 
     if (matches.size() > 1)
-        addRun (TRANS ("then:"), mutedColour);
+        addRun (TRANS ("then:"), mutedColour, TRANS ("Then:"));
 
     for (size_t i = 1; i < matches.size(); ++i)
-        addRun (namesOf (matches[i]) + ", " + distanceText (matches[i].deltaE), pickColour, matches[i].first().id);
+        addRun (namesOf (matches[i]) + ", " + distanceText (matches[i].deltaE), pickColour,
+                spokenNamesOf (matches[i]) + ", " + SpokenText::distance (matches[i].deltaE) + (i + 1 < matches.size() ? ";" : "."),
+                matches[i].first().id);
 
     layOut();
 }
@@ -184,58 +248,74 @@ void FinderStrip::showAlphaLeftOut (juce::Colour understood, const std::vector<N
     if (opaqueMatches.empty())
         return;
 
-    addRun (TRANS ("alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb; opaque:"), mutedColour);
-    addRun (namesOf (opaqueMatches[0]) + ", " + distanceText (opaqueMatches[0].deltaE), pickColour, opaqueMatches[0].first().id);
+    addRun (TRANS ("alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb; opaque:"), mutedColour,
+            TRANS ("Alpha 0: JUCE reads a colour written without its alpha as transparent. Opaque:"));
+    addRun (namesOf (opaqueMatches[0]) + ", " + distanceText (opaqueMatches[0].deltaE), pickColour,
+            spokenNamesOf (opaqueMatches[0]) + ", " + SpokenText::distance (opaqueMatches[0].deltaE) + ".",
+            opaqueMatches[0].first().id);
     layOut();
 }
 
-void FinderStrip::showContrast (std::optional<juce::Colour> foreground, juce::Colour background,
+void FinderStrip::showContrast (const ColourCatalogue::Swatch* foreground, juce::Colour background,
                                 const ColourCatalogue::Swatch* nearestAA, const ColourCatalogue::Swatch* nearestAAA)
 {
     patchColour.reset();
-    sample = Sample { foreground, background };
+    sample = Sample { foreground != nullptr ? std::optional<juce::Colour> (foreground->colour) : std::nullopt, background };
     runs.clear();
 
-    if (! foreground.has_value())
+    if (foreground == nullptr)
     {
-        addRun (TRANS ("Background") + " " + hexText (background) + ":", textColour);
-        addRun (TRANS ("select a colour to measure it against (Escape ends)"), mutedColour);
+        addRun (TRANS ("Background") + " " + hexText (background) + ":", textColour,
+                TRANS ("Background") + " " + SpokenText::colour (background) + ":");
+        addRun (TRANS ("select a colour to measure it against (Escape ends)"), mutedColour,
+                TRANS ("select a colour to measure it against (Escape ends)"));
         layOut();
         return;
     }
 
-    const auto measure = Contrast::measure (*foreground, background);
+    const auto measure = Contrast::measure (foreground->colour, background);
     const auto verdict = [&measure] (Contrast::Level level)
     {
         return Contrast::passes (measure.ratio, level) ? TRANS ("pass") : TRANS ("fail");
     };
 
-    addRun (juce::String (Contrast::shown (measure.ratio)) + ":1 " + TRANS ("on") + " " + hexText (background), textColour);
+    // Said as the colours' names, then the verdict the chart marks; normal
+    // text's verdicts are in it, the line's others after
+    const auto largeVerdict = Contrast::passes (measure.ratio, Contrast::Level::largeAAA) ? TRANS ("passes AAA")
+                            : Contrast::passes (measure.ratio, Contrast::Level::largeAA)  ? TRANS ("passes AA")
+                                                                                          : TRANS ("fails AA");
+
+    addRun (juce::String (Contrast::shown (measure.ratio)) + ":1 " + TRANS ("on") + " " + hexText (background), textColour,
+            foreground->name + " " + TRANS ("on") + " " + SpokenText::colour (background) + ": "
+              + SpokenText::ratioAndVerdict (measure.ratio) + ";");
     addRun (TRANS ("text") + " AA " + verdict (Contrast::Level::normalAA) + ", AAA " + verdict (Contrast::Level::normalAAA) + ";",
-            textColour);
+            textColour, {});
     addRun (TRANS ("large") + " AA " + verdict (Contrast::Level::largeAA) + ", AAA " + verdict (Contrast::Level::largeAAA) + ";",
-            textColour);
-    addRun (TRANS ("non-text") + " " + verdict (Contrast::Level::nonText), textColour);
+            textColour, TRANS ("large text") + " " + largeVerdict + ";");
+    addRun (TRANS ("non-text") + " " + verdict (Contrast::Level::nonText), textColour,
+            TRANS ("non-text") + " " + (Contrast::passes (measure.ratio, Contrast::Level::nonText) ? TRANS ("passes") : TRANS ("fails")) + ".");
 
     // Where the colour falls short, the nearest entries that would not
     {
-        const auto offer = [this, foreground] (const juce::String& label, const ColourCatalogue::Swatch* swatch)
+        const auto offer = [this, foreground] (const juce::String& label, const juce::String& spokenLabel,
+                                               const ColourCatalogue::Swatch* swatch)
         {
             if (swatch == nullptr)
                 return;
 
-            const auto distance = NearestColour::deltaE (NearestColour::toLab (*foreground), NearestColour::toLab (swatch->colour));
-            addRun (label, mutedColour);
-            addRun (swatch->name + ", " + distanceText (distance), pickColour, swatch->id);
+            const auto distance = NearestColour::deltaE (NearestColour::toLab (foreground->colour), NearestColour::toLab (swatch->colour));
+            addRun (label, mutedColour, spokenLabel);
+            addRun (swatch->name + ", " + distanceText (distance), pickColour,
+                    swatch->name + ", " + SpokenText::place (*swatch) + ", " + SpokenText::distance (distance) + ".", swatch->id);
         };
 
         const auto failsAA = ! Contrast::passes (measure.ratio, Contrast::Level::normalAA);
 
         if (failsAA)
-            offer (TRANS ("nearest AA:"), nearestAA);
+            offer (TRANS ("nearest AA:"), TRANS ("Nearest that passes AA:"), nearestAA);
 
         if (! Contrast::passes (measure.ratio, Contrast::Level::normalAAA))
-            offer (failsAA ? TRANS ("AAA:") : TRANS ("nearest AAA:"), nearestAAA);
+            offer (failsAA ? TRANS ("AAA:") : TRANS ("nearest AAA:"), TRANS ("Nearest that passes AAA:"), nearestAAA);
     }
 
     layOut();
@@ -248,8 +328,8 @@ void FinderStrip::showNotAColour (const juce::String& text)
     patchColour.reset();
     runs.clear();
     const auto quoted = juce::String::fromUTF8 ("\xe2\x80\x9c") + excerpt + juce::String::fromUTF8 ("\xe2\x80\x9d");
-    addRun (excerpt.isEmpty() ? TRANS ("Not a colour: there is no text") : TRANS ("Not a colour:") + " " + quoted,
-            textColour);
+    const auto said = excerpt.isEmpty() ? TRANS ("Not a colour: there is no text") : TRANS ("Not a colour:") + " " + quoted;
+    addRun (said, textColour, said);
     layOut();
 }
 
@@ -258,7 +338,7 @@ void FinderStrip::showMessage (const juce::String& text)
     sample.reset();
     patchColour.reset();
     runs.clear();
-    addRun (text, textColour);
+    addRun (text, textColour, text);
     layOut();
 }
 
@@ -278,6 +358,65 @@ juce::String FinderStrip::getResultText() const
         texts.add (run.text);
 
     return texts.joinIntoString (" ");
+}
+
+juce::String FinderStrip::getSpokenText() const
+{
+    juce::StringArray texts;
+
+    for (const auto& run : runs)
+        if (run.spoken.isNotEmpty())
+            texts.add (run.spoken);
+
+    return texts.joinIntoString (" ");
+}
+
+void FinderStrip::leadNextAnnouncement (const juce::String& text)
+{
+    announcementLead = (announcementLead + " " + text).trim();
+}
+
+std::vector<juce::Component*> FinderStrip::getOffers() const
+{
+    std::vector<juce::Component*> shown;
+
+    for (const auto& offer : offers)
+        if (offer->isVisible())
+            shown.push_back (offer.get());
+
+    return shown;
+}
+
+// The offers follow the runs that select: reused, so that the keyboard stays
+// on an offer whose place is still there after it selects
+void FinderStrip::updateOffers()
+{
+    size_t index = 0;
+
+    for (const auto& run : runs)
+    {
+        if (run.pickId == 0)
+            continue;
+
+        if (index == offers.size())
+        {
+            offers.push_back (std::make_unique<Offer> (*this));
+            offers.back()->setExplicitFocusOrder (2 + (int) index);
+            addChildComponent (offers.back().get());
+        }
+
+        auto& offer = *offers[index++];
+        offer.id = run.pickId;
+        offer.setTitle (run.spoken.trimCharactersAtEnd (".;,:"));
+        offer.setBounds (run.area.getSmallestIntegerContainer());
+        offer.setVisible (true);
+    }
+
+    for (; index < offers.size(); ++index)
+        offers[index]->setVisible (false);
+
+    // A strip with nothing to say is no stop for the keyboard
+    setWantsKeyboardFocus (! runs.empty());
 }
 
 //==============================================================================
@@ -320,6 +459,7 @@ void FinderStrip::layOut()
         x += width + f.getStringWidthFloat ("  ");
     }
 
+    updateOffers();
     repaint();
     tellScreenReader();
 }
@@ -328,18 +468,23 @@ void FinderStrip::tellScreenReader()
 {
     // Each new answer is read out as it comes (the user's eyes are on the
     // chart or elsewhere), and the strip's name carries it for later
-    const auto text = getResultText();
+    const auto text = getSpokenText();
+    auto said = announcementLead;
+    announcementLead.clear();
 
-    if (text == lastToldText)
-        return;
+    if (text != lastToldText)
+    {
+        lastToldText = text;
 
-    lastToldText = text;
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
 
-    if (auto* handler = getAccessibilityHandler())
-        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
+        if (text.isNotEmpty())
+            said = (said + " " + text).trim();
+    }
 
-    if (text.isNotEmpty() && isShowing())
-        juce::AccessibilityHandler::postAnnouncement (text, juce::AccessibilityHandler::AnnouncementPriority::medium);
+    if (said.isNotEmpty() && isShowing())
+        juce::AccessibilityHandler::postAnnouncement (said, juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> FinderStrip::createAccessibilityHandler()
@@ -349,7 +494,12 @@ std::unique_ptr<juce::AccessibilityHandler> FinderStrip::createAccessibilityHand
         explicit Handler (FinderStrip& s)
             : AccessibilityHandler (s, juce::AccessibilityRole::staticText), strip (s) {}
 
-        juce::String getTitle() const override          { return strip.getResultText(); }
+        juce::String getTitle() const override
+        {
+            const auto text = strip.getSpokenText();
+            return text.isNotEmpty() ? text : TRANS ("Colour finder");
+        }
+
         juce::String getDescription() const override    { return TRANS ("The finder's answer"); }
 
         FinderStrip& strip;
@@ -400,7 +550,20 @@ void FinderStrip::paint (juce::Graphics& g)
             g.fillRect (run.area.getX(), run.area.getCentreY() + font().getAscent() / 2.0f + 2.0f,
                         run.area.getWidth(), 1.0f);
     }
+
+    // Where the keyboard is, only while it is here
+    g.setColour (pickColour);
+
+    for (const auto& offer : offers)
+        if (offer->isVisible() && offer->hasKeyboardFocus (false))
+            g.drawRect (offer->getBounds().toFloat().expanded (2.0f, -4.0f), 1.0f);
+
+    if (hasKeyboardFocus (false) && ! runs.empty())
+        g.drawRect (runs.front().area.getUnion (runs.back().area).expanded (4.0f, -4.0f), 1.0f);
 }
+
+void FinderStrip::focusGained (FocusChangeType)    { repaint(); }
+void FinderStrip::focusLost (FocusChangeType)      { repaint(); }
 
 int FinderStrip::pickAt (juce::Point<float> point) const
 {

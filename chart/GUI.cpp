@@ -4,6 +4,7 @@
 #include "chart/ChartTable.h"
 #include "chart/FinderStrip.h"
 #include "chart/LinkButton.h"
+#include "chart/SpokenText.h"
 #include "chart/SwatchLocator.h"
 #include "colour/ColourCatalogue.h"
 #include "colour/ColourText.h"
@@ -17,6 +18,68 @@
 
 #include "BinaryData.h"
 #include "BuildInfo.h"
+
+namespace
+{
+    // JUCE 7 names a combo box by its text, so a screen reader said the
+    // entry twice, as name and as value. This one is named by its title, as
+    // JUCE 8 names it, and its value is the entry worded for the voice; what
+    // the box and its list show is JUCE's own.
+    class ColourComboBox : public juce::ComboBox
+    {
+    public:
+        using ComboBox::ComboBox;
+
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+        {
+            return std::make_unique<Handler> (*this);
+        }
+
+    private:
+        struct Value : public juce::AccessibilityTextValueInterface
+        {
+            explicit Value (juce::ComboBox& c) : comboBox (c) {}
+
+            bool isReadOnly() const override                    { return true; }
+            void setValueAsString (const juce::String&) override {}
+
+            juce::String getCurrentValueAsString() const override
+            {
+                if (const auto* swatch = ColourCatalogue::findById (comboBox.getSelectedId()))
+                    return SpokenText::swatch (*swatch);
+
+                const auto text = comboBox.getText();
+                return text.isNotEmpty() ? text : comboBox.getTextWhenNothingSelected();
+            }
+
+            juce::ComboBox& comboBox;
+        };
+
+        struct Handler : public juce::AccessibilityHandler
+        {
+            explicit Handler (juce::ComboBox& c)
+                : AccessibilityHandler (c, juce::AccessibilityRole::comboBox,
+                                        juce::AccessibilityActions()
+                                            .addAction (juce::AccessibilityActionType::press,    [&c] { c.showPopup(); })
+                                            .addAction (juce::AccessibilityActionType::showMenu, [&c] { c.showPopup(); }),
+                                        { std::make_unique<Value> (c) }),
+                  comboBox (c)
+            {
+            }
+
+            juce::AccessibleState getCurrentState() const override
+            {
+                const auto state = AccessibilityHandler::getCurrentState().withExpandable();
+                return comboBox.isPopupActive() ? state.withExpanded() : state.withCollapsed();
+            }
+
+            juce::String getTitle() const override  { return comboBox.getTitle(); }
+            juce::String getHelp() const override   { return comboBox.getTooltip(); }
+
+            juce::ComboBox& comboBox;
+        };
+    };
+}
 
 GUI::GUI()
     : GUI (BinaryData::chart_bg_png, (size_t) BinaryData::chart_bg_pngSize,
@@ -35,7 +98,8 @@ GUI::GUI (const void* chartData, size_t chartDataSize, const void* largeData, si
     EmbeddedTypeface::useFor (comboLookAndFeel);
    #endif
 
-    comboBox.reset (new juce::ComboBox ("new combo box"));
+    comboBox.reset (new ColourComboBox ("new combo box"));
+    comboBox->setTitle (TRANS ("JUCE colour"));
     addAndMakeVisible (comboBox.get());
     comboBox->setEditableText (false);
     comboBox->setJustificationType (juce::Justification::centredLeft);
@@ -211,7 +275,7 @@ std::unique_ptr<juce::AccessibilityHandler> GUI::createAccessibilityHandler()
 
 void GUI::comboBoxChanged (juce::ComboBox*)
 {
-    chartTable->selectionChanged();
+    chartTable->selectionChanged();     // said by the table only while it has the keyboard
 
     if (contrastBackground.has_value())
         updateContrast();
@@ -263,6 +327,16 @@ bool GUI::findColour (const juce::String& text)
 void GUI::findColour (juce::Colour colour)
 {
     showAnswer (colour, false);
+}
+
+void GUI::leadNextAnswerWith (const juce::String& text)
+{
+    getOrCreateFinderStrip().leadNextAnnouncement (text);
+}
+
+void GUI::announce (const juce::String& text)
+{
+    juce::AccessibilityHandler::postAnnouncement (text, juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
 void GUI::showAnswer (juce::Colour colour, bool alphaLeftOut)
@@ -329,7 +403,7 @@ void GUI::closeFinder()
 {
     if (finderStrip != nullptr)
     {
-        const auto entryHadFocus = finderStrip->isEntryOpen();
+        const auto entryHadFocus = finderStrip->isEntryOpen() || finderStrip->hasKeyboardFocus (true);
         finderStrip->closeEntry();
         finderStrip->clearResult();
         finderStrip->setVisible (false);
@@ -350,9 +424,14 @@ const ColourCatalogue::Swatch* GUI::selectedSwatch() const
 void GUI::setContrastBackground (juce::Colour background)
 {
     if (! contrastBackground.has_value())
-        getOrCreateFinderStrip().closeEntry();
+    {
+        auto& strip = getOrCreateFinderStrip();
+        strip.closeEntry();
+        strip.leadNextAnnouncement (TRANS ("Contrast on: each colour's description says its ratio; N selects the nearest that passes, Escape ends."));
+    }
 
     contrastBackground = background;
+    chartTable->setContrastBackground (background);
     repaint (0, 0, ChartLayout::sidePanelLeft, ChartLayout::height);
     updateContrast();
 }
@@ -384,13 +463,13 @@ void GUI::updateContrast()
 
     if (swatch == nullptr)
     {
-        strip.showContrast (std::nullopt, *contrastBackground, nullptr, nullptr);
+        strip.showContrast (nullptr, *contrastBackground, nullptr, nullptr);
         return;
     }
 
     // The selected swatch is ringed, as a found one is
     setRingedId (swatch->id);
-    strip.showContrast (swatch->colour, *contrastBackground,
+    strip.showContrast (swatch, *contrastBackground,
                         Contrast::nearestPassing (swatch->colour, *contrastBackground, Contrast::Level::normalAA),
                         Contrast::nearestPassing (swatch->colour, *contrastBackground, Contrast::Level::normalAAA));
 }
@@ -423,7 +502,12 @@ void GUI::leaveContrast()
         return;
 
     contrastBackground.reset();
+    chartTable->setContrastBackground (std::nullopt);
     repaint (0, 0, ChartLayout::sidePanelLeft, ChartLayout::height);
+
+    // Said with what the strip shows next (every way out changes it)
+    if (finderStrip != nullptr)
+        finderStrip->leadNextAnnouncement (TRANS ("Contrast off."));
 }
 
 void GUI::endContrast()
@@ -471,9 +555,11 @@ bool GUI::copySelectionAsCode()
     if (const auto* swatch = ColourCatalogue::findById (comboBox->getSelectedId()))
     {
         juce::SystemClipboard::copyTextToClipboard (CopyFormats::asCode (*swatch));
+        announce (TRANS ("Copied") + " " + swatch->name + " " + TRANS ("as code"));
         return true;
     }
 
+    announce (TRANS ("Nothing is selected to copy"));
     return false;
 }
 
@@ -612,6 +698,7 @@ void GUI::showCopyMenu (int id)
                             else if (result > 0)
                             {
                                 juce::SystemClipboard::copyTextToClipboard (texts[result - 1]);
+                                GUI::announce (TRANS ("Copied"));
                             }
                         });
 }

@@ -58,7 +58,8 @@ public:
     // from the list; returns its ID, or 0 (and changes nothing) elsewhere.
     int selectSwatchAt (juce::Point<int> point);
 
-    // Puts the selected entry on the clipboard as code; false with none selected.
+    // Puts the selected entry on the clipboard as code and says so; false
+    // with none selected.
     bool copySelectionAsCode();
 
     // Finds the entry nearest to the colour `text` holds: selects it, rings
@@ -69,6 +70,12 @@ public:
 
     // The same for a colour picked from the screen
     void findColour (juce::Colour colour);
+
+    // Said to a screen reader before the next answer, in one announcement
+    void leadNextAnswerWith (const juce::String& text);
+
+    // Said to a screen reader at once (JUCE's announcement, polite)
+    static void announce (const juce::String& text);
 
     // The eyedropper: I or "Pick from the screen" in the swatch menu calls
     // this (where it is set; the program sets it). While a pick runs the

@@ -1,5 +1,6 @@
 // Prints what a screen reader is given: the main window's accessibility tree
-// as JUCE's handlers hold it, at rest and after a cell's press and a find.
+// as JUCE's handlers hold it, at rest, after a cell's press and a find, and
+// in contrast (the cells' descriptions, the strip's offers).
 // Built for Linux and Windows alike; the Wine test holds the two printouts
 // to each other (UI Automation and AT-SPI both serve these handlers).
 #include "app/MainWindow.h"
@@ -44,6 +45,12 @@ namespace
 
         if (auto* value = handler.getValueInterface())
             out << " value \"" << value->getCurrentValueAsString() << "\"";
+
+        if (const auto description = handler.getDescription(); description.isNotEmpty())
+            out << " description \"" << description << "\"";
+
+        if (const auto help = handler.getHelp(); help.isNotEmpty())
+            out << " help \"" << help << "\"";
 
         const auto state = handler.getCurrentState();
         out << (state.isFocusable() ? " focusable" : "") << (state.isSelectable() ? " selectable" : "")
@@ -92,6 +99,13 @@ int main()
     gui->findColour ("#7fff00");
 
     std::cout << "After C 10's press and a find of #7fff00\n";
+    print (*root, 1, std::cout);
+
+    // Royalblue on white passes AA, not AAA: the strip offers the nearest that does
+    gui->setContrastBackground (juce::Colours::white);
+    table->getCellHandler (6, 16)->getActions().invoke (juce::AccessibilityActionType::press);
+
+    std::cout << "In contrast on white, G 17's press\n";
     print (*root, 1, std::cout);
     return 0;
 }

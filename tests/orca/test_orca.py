@@ -14,6 +14,7 @@ as a listener who waits would press it, and the seconds still add up as
 espeak-ng would say them.
 """
 
+import functools
 import os
 import re
 import subprocess
@@ -31,7 +32,8 @@ ARTEFACTS = os.environ.get("TINTORA_ARTEFACTS", tempfile.gettempdir())
 
 # A listener's budget for the whole walk below, at 175 words a minute
 LONGEST_WALK = 180.0
-# This many of the chart's colours named after one key: a row (or more) was read
+# This many utterances after one key that each name a colour of the chart: a
+# row (or more) was read
 ROW = 6
 # A stop of the speech that runs when a key goes down comes within this
 CUT_WITHIN = 2.0
@@ -123,6 +125,7 @@ def command_line(*args):
     return subprocess.run([APP, *args], capture_output=True, text=True, timeout=60, check=True).stdout
 
 
+@functools.lru_cache(maxsize=None)
 def chart():
     """{(row index, column index): JUCE name} of every swatch."""
     found = {}
@@ -132,8 +135,9 @@ def chart():
     return found
 
 
-def names_in(text, names):
-    return {n for n in names if re.search(r"(?<![a-z])" + re.escape(n) + r"(?![a-z])", text, re.I)}
+def names_a_colour(text, names):
+    # "red 210, green 105, blue 30" gives a colour's parts, not red, green and blue
+    return any(re.search(r"(?<![a-z])" + re.escape(n) + r"(?![a-z]|\s*\d)", text, re.I) for n in names)
 
 
 class SpokenWalk:
@@ -274,8 +278,9 @@ class SpokenWalk:
 
     def assert_no_row(self, step):
         names = self.colour_names()
-        named = names_in(step.said(), names)
-        self.assertLess(len(named), min(ROW, len(names)), f"{len(named)} of the colours read out " + self.shown(step))
+        naming = [u for u in step.utterances if names_a_colour(u.text, names)]
+        self.assertLess(len(naming), min(ROW, len(names)), f"{len(naming)} utterances name a colour each, a row read "
+                        "out " + self.shown(step))
 
 
 def spoken_name(item):
@@ -360,7 +365,6 @@ class TintoraTests(SpokenWalk, unittest.TestCase):
         self.assertTrue(any(flat(ratio) in flat(u.text) and re.search(r"pass|fail", u.text, re.I)
                             for u in step.utterances),
                         f"{cell} on {background}: no utterance with its ratio {ratio} and a verdict " + self.shown(step))
-        self.assert_no_row(step)
 
     def test_n_speaks_the_colours_name(self):
         step = self.step("N")

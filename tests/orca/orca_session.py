@@ -10,6 +10,7 @@ started here and ended here by its own PID.
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -267,6 +268,14 @@ class OrcaSession:
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
+            # what they started (the launcher's bus, speech-dispatcher's
+            # module) would outlive them; only while they run, as a reaped
+            # process's PID may be anyone's
+            for pid in descendants(process.pid) if process.poll() is None else ():
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
             if process.poll() is None:
                 process.kill()
             process.wait()
@@ -278,6 +287,12 @@ class OrcaSession:
             print("session kept in", self.folder)
         else:
             shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def descendants(pid):
+    """Every process started by `pid`, and by those, deepest first."""
+    children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
+    return [d for c in children for d in descendants(int(c))] + [int(c) for c in children]
 
 
 def press(window, *keys):

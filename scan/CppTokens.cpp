@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define TINTORA_TOKENS_SSE2 1
+#endif
+
 namespace CppTokens
 {
 namespace
@@ -330,17 +335,219 @@ size_t readNext (std::string_view source, size_t p, std::vector<Token>& tokens)
     return skipSplices (source, p);
 }
 
+//==============================================================================
+// Runs of numbers and commas, read by a loop of their own. A number here is
+// plain: a digit, then digits and ASCII letters; anything that could carry a
+// number on as readNext() reads one (a point, a quote, a sign, a backslash, a
+// '$', a byte from 0x80) leaves that number to readNext(), so what this loop
+// gives is always what readNext() gives.
+
+bool isAsciiWordPart (char c)
+{
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+}
+
+// Whether readNext() might read a number on past `c`
+bool mayCarryANumberOn (char c)
+{
+    return isIdentifierPart (c) || c == '.' || c == '\'' || c == '+' || c == '-' || c == '\\';
+}
+
+// Where the plain stretch from `p` ends: the first byte that is not a digit,
+// an ASCII letter after a digit or letter, a comma or a blank. The byte
+// before `p` must be a comma or a blank. Every token in the stretch is a
+// number or a comma, as tokenise() reads it.
+size_t endOfPlainStretch (std::string_view source, size_t p)
+{
+    const auto size = source.size();
+    bool afterWordPart = false;
+
+    const auto scalar = [&] (size_t end)
+    {
+        for (; p < end; ++p)
+        {
+            const auto c = source[p];
+
+            if (c >= '0' && c <= '9')
+                afterWordPart = true;
+            else if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_')
+            {
+                if (! afterWordPart)
+                    return false;
+            }
+            else if (c == ',' || c == ' ' || (c >= '\t' && c <= '\r'))
+                afterWordPart = false;
+            else
+                return false;
+        }
+
+        return true;
+    };
+
+   #if TINTORA_TOKENS_SSE2
+    // Sixteen bytes at a time: each byte's class, and its neighbour before
+    // it (which the stretch's first byte has: a comma or a blank)
+    const auto* bytes = reinterpret_cast<const unsigned char*> (source.data());
+
+    const auto classes = [] (__m128i c, __m128i& digit, __m128i& letter, __m128i& separator)
+    {
+        const auto below = [] (__m128i x, int limit)    // x <= limit, unsigned
+        {
+            return _mm_cmpeq_epi8 (_mm_min_epu8 (x, _mm_set1_epi8 ((char) limit)), x);
+        };
+
+        digit = below (_mm_sub_epi8 (c, _mm_set1_epi8 ('0')), 9);
+        letter = _mm_or_si128 (below (_mm_sub_epi8 (_mm_or_si128 (c, _mm_set1_epi8 (0x20)), _mm_set1_epi8 ('a')), 25),
+                               _mm_cmpeq_epi8 (c, _mm_set1_epi8 ('_')));
+        separator = _mm_or_si128 (_mm_or_si128 (_mm_cmpeq_epi8 (c, _mm_set1_epi8 (',')), _mm_cmpeq_epi8 (c, _mm_set1_epi8 (' '))),
+                                  below (_mm_sub_epi8 (c, _mm_set1_epi8 ('\t')), '\r' - '\t'));
+    };
+
+    while (p + 16 <= size)
+    {
+        __m128i digit, letter, separator, digitBefore, letterBefore, separatorBefore;
+        classes (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes + p)), digit, letter, separator);
+        classes (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes + p - 1)), digitBefore, letterBefore, separatorBefore);
+
+        // Neither digit, letter nor separator; or a letter that starts a word
+        const auto other = _mm_andnot_si128 (_mm_or_si128 (_mm_or_si128 (digit, letter), separator), _mm_set1_epi8 (-1));
+        const auto wordStart = _mm_andnot_si128 (_mm_or_si128 (digitBefore, letterBefore), letter);
+        const auto stops = _mm_movemask_epi8 (_mm_or_si128 (other, wordStart));
+
+        if (stops != 0)
+        {
+            // Read the rest of the way byte by byte, from the last byte that
+            // says whether a letter may follow
+            afterWordPart = isAsciiWordPart (source[p - 1]);
+            scalar (size);
+            return p;
+        }
+
+        p += 16;
+    }
+
+    afterWordPart = isAsciiWordPart (source[p - 1]);
+   #endif
+
+    scalar (size);
+    return p;
+}
+
+// From a digit at `p`, in code: plain numbers and commas, with blanks
+// between them, for as long as they last. Returns where it stopped, which is
+// `p` itself when the number there is not plain. When `abridge`, the middle
+// of a run longer than twice commasKeptAtEachEndOfARun commas is passed over
+// (and `abridged` set).
+size_t readNumbersAndCommas (std::string_view source, size_t p, std::vector<Token>& tokens, bool abridge, bool& abridged)
+{
+    const auto size = source.size();
+    size_t commas = 0;
+
+    for (;;)
+    {
+        auto q = p + 1;
+
+        while (q < size && isAsciiWordPart (source[q]))
+            ++q;
+
+        if (q < size && mayCarryANumberOn (source[q]))
+            return p;
+
+        Token number { Kind::number };
+        number.begin = (std::uint32_t) p;
+        number.end = (std::uint32_t) q;
+        tokens.push_back (number);
+        p = q;
+
+        while (p < size && isBlank (source[p]))
+            ++p;
+
+        if (p >= size || source[p] != ',')
+            return p;
+
+        Token comma { Kind::punctuation };
+        comma.begin = (std::uint32_t) p;
+        comma.end = (std::uint32_t) (p + 1);
+        tokens.push_back (comma);
+        ++p;
+
+        while (p < size && isBlank (source[p]))
+            ++p;
+
+        if (abridge && ++commas == commasKeptAtEachEndOfARun)
+        {
+            // Back from the end of the plain stretch to the comma this many
+            // before it: what lies between is numbers and commas only
+            const auto end = endOfPlainStretch (source, p);
+            auto resume = end;
+
+            for (size_t seen = 0; resume > p;)
+            {
+                if (source[resume - 1] == ',' && ++seen > commasKeptAtEachEndOfARun)
+                    break;
+
+                --resume;
+            }
+
+            if (resume > p)
+            {
+                abridged = true;
+                p = resume;
+
+                while (p < size && isBlank (source[p]))
+                    ++p;
+            }
+        }
+
+        if (p >= size || ! isDigit (source[p]))
+            return p;
+    }
+}
+
+template <bool oneByOne, bool abridge>
+bool read (std::string_view source, std::vector<Token>& tokens)
+{
+    tokens.clear();
+    source = source.substr (0, std::min (source.size(), maxSize));
+    tokens.reserve (source.size() / (abridge ? 16 : 4));
+    bool abridged = false;
+
+    for (auto p = skipSplices (source, 0); p < source.size();)
+    {
+        if constexpr (! oneByOne)
+        {
+            if (isDigit (source[p]))
+            {
+                if (const auto next = readNumbersAndCommas (source, p, tokens, abridge, abridged); next != p)
+                {
+                    p = next;
+                    continue;
+                }
+            }
+        }
+
+        p = readNext (source, p, tokens);
+    }
+
+    return abridged;
+}
+
 } // namespace
 
 //==============================================================================
 void tokenise (std::string_view source, std::vector<Token>& tokens)
 {
-    tokens.clear();
-    source = source.substr (0, std::min (source.size(), maxSize));
-    tokens.reserve (source.size() / 4);
+    read<false, false> (source, tokens);
+}
 
-    for (auto p = skipSplices (source, 0); p < source.size();)
-        p = readNext (source, p, tokens);
+void tokeniseOneByOne (std::string_view source, std::vector<Token>& tokens)
+{
+    read<true, false> (source, tokens);
+}
+
+bool tokeniseAbridged (std::string_view source, std::vector<Token>& tokens)
+{
+    return read<false, true> (source, tokens);
 }
 
 Edit combine (Edit first, Edit then)

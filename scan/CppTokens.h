@@ -44,8 +44,30 @@ namespace CppTokens
     constexpr std::size_t maxSize = 0x7fffffff;
 
     // Cuts `source` (at most maxSize bytes; anything beyond is ignored) into
-    // `tokens`, which is cleared first and may be reused from file to file
+    // `tokens`, which is cleared first and may be reused from file to file.
+    // A run of plain numbers and commas (a byte array's initialiser) is read
+    // by a loop of its own, many times faster than token by token.
     void tokenise (std::string_view source, std::vector<Token>& tokens);
+
+    // The same tokens, each read on its own as retokenise() reads them: what
+    // tokenise()'s fast loop is held to by the tests and the fuzzer
+    void tokeniseOneByOne (std::string_view source, std::vector<Token>& tokens);
+
+    // Generated data (JUCE's BinaryData.cpp, `xxd -i`) is mostly long runs of
+    // numbers and commas: { 137,80,78,71,… } or { 0x3c, 0x73, … }. Of such a
+    // run with more than twice this many commas, tokeniseAbridged() keeps
+    // the tokens up to its first this-many commas and from its last this-many
+    // on, and passes over the middle at memory speed, reading only that it
+    // is plain: digits and letters that follow digits, commas and blanks.
+    // What is kept leaves a reader that looks a few hundred tokens around a
+    // word (ColourLiterals looks at most 256 past a bracket) the same text.
+    constexpr size_t commasKeptAtEachEndOfARun = 512;
+
+    // tokenise()'s tokens, but for the middles of long runs of numbers and
+    // commas, which are left out; true if any were. Tokens left out are only
+    // ever numbers and commas, and what is kept is in order, each token as
+    // tokenise() gives it.
+    bool tokeniseAbridged (std::string_view source, std::vector<Token>& tokens);
 
     // How a text differs from the one before it: all but its first
     // `unchangedPrefix` and last `unchangedSuffix` bytes may differ, and the

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace SourceScan
@@ -16,14 +17,40 @@ bool looksBinary (std::string_view source)
     return std::memchr (source.data(), 0, std::min (source.size(), (size_t) 8000)) != nullptr;
 }
 
+namespace
+{
+    // The text with every backslash at a line's end taken out with its line
+    // end, as the compiler joins the lines (and as CppTokens::spelling does
+    // within a token); empty when there is none
+    std::string joinedLines (std::string_view source)
+    {
+        std::string joined;
+        size_t from = 0;
+
+        for (auto p = source.find ('\\'); p != std::string_view::npos; p = source.find ('\\', p + 1))
+        {
+            if (p + 1 >= source.size() || (source[p + 1] != '\n' && source[p + 1] != '\r'))
+                continue;
+
+            if (joined.empty())
+                joined.reserve (source.size());
+
+            joined.append (source.substr (from, p - from));
+            from = p + (source[p + 1] == '\r' && p + 2 < source.size() && source[p + 2] == '\n' ? 3 : 2);
+            p = from - 1;
+        }
+
+        if (from > 0)
+            joined.append (source.substr (from));
+
+        return joined;
+    }
+}
+
 bool mayHoldColours (std::string_view source)
 {
-    // A backslash at a line's end can split any word: no shortcut then
-    for (auto p = source.find ('\\'); p != std::string_view::npos; p = source.find ('\\', p + 1))
-        if (p + 1 < source.size() && (source[p + 1] == '\n' || source[p + 1] == '\r'))
-            return true;
-
-    // Colour and Colours
+    // Colour and Colours (and ColourScheme and the rest of JUCE's names
+    // that hold the word)
     if (source.find ("Colour") != std::string_view::npos)
         return true;
 
@@ -61,7 +88,89 @@ bool mayHoldColours (std::string_view source)
         if (endsWith (p, "rgb", 3) || endsWith (p, "hsl", 3) || endsWith (p, "rgba", 4) || endsWith (p, "hsla", 4))
             return true;
 
-    return false;
+    // A word split by a backslash at a line's end is still the word; CSS
+    // text is read in a string as it stands, so only the words need a look
+    // again. Macros end most of their lines with one.
+    return joinedLines (source).find ("Colour") != std::string::npos;
+}
+
+//==============================================================================
+SparseLineIndex::SparseLineIndex (std::string_view source, bool whole)
+    : text (source.substr (0, std::min (source.size(), (size_t) std::numeric_limits<std::uint32_t>::max())))
+{
+    carriageReturns = text.find ('\r') != std::string_view::npos;
+
+    if (whole)
+    {
+        end = text.size();
+        lines.emplace (text);
+    }
+}
+
+bool SparseLineIndex::endsLine (size_t i) const
+{
+    return text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+}
+
+size_t SparseLineIndex::startOfLineAt (size_t offset) const
+{
+    while (offset > 0 && ! endsLine (offset - 1))
+        --offset;
+
+    return offset;
+}
+
+size_t SparseLineIndex::endOfLineAt (size_t offset) const
+{
+    for (auto p = text.find_first_of (carriageReturns ? "\r\n" : "\n", offset); p != std::string_view::npos;
+         p = text.find_first_of ("\r\n", p + 1))
+        if (endsLine (p))
+            return p + 1;
+
+    return text.size();
+}
+
+// Each "\n", and each "\r" not before one
+int SparseLineIndex::lineEndsBetween (size_t from, size_t to) const
+{
+    int count = 0;
+
+    for (auto p = text.find ('\n', from); p < to; p = text.find ('\n', p + 1))
+        ++count;
+
+    if (carriageReturns)
+        for (auto p = text.find ('\r', from); p < to; p = text.find ('\r', p + 1))
+            count += endsLine (p) ? 1 : 0;
+
+    return count;
+}
+
+SourcePositions::Position SparseLineIndex::positionOf (std::uint32_t offset, SourcePositions::Unit unit)
+{
+    const auto at = std::min ((size_t) offset, text.size());
+
+    if (! lines || at < begin || at > end || (at == end && end < text.size()))
+    {
+        // The lines from the one at `at` to one at least this far on
+        constexpr size_t reach = 16384;
+        const auto newBegin = startOfLineAt (at);
+        const auto newEnd = endOfLineAt (std::min (text.size(), std::max (at, newBegin + reach)));
+
+        if (! lines)
+            linesBefore = lineEndsBetween (0, newBegin);
+        else if (newBegin >= begin)
+            linesBefore += lineEndsBetween (begin, newBegin);
+        else
+            linesBefore -= lineEndsBetween (newBegin, begin);
+
+        begin = newBegin;
+        end = newEnd;
+        lines.emplace (text.substr (begin, end - begin));
+    }
+
+    auto position = lines->positionOf ((std::uint32_t) (at - begin), unit);
+    position.line += linesBefore;
+    return position;
 }
 
 void scan (std::string_view source, Workspace& workspace, ScanReport::File& result, SourcePositions::Unit unit,
@@ -78,13 +187,19 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
     {
         workspace.holdsTokens = false;
 
-        if (! mayHoldColours (source))
+        if (workspace.fastPaths && ! mayHoldColours (source))
             return;
 
-        CppTokens::tokenise (source, workspace.tokens);
+        // Abridged tokens (a byte array's middle left out) are all a scan
+        // needs, but no start for retokenise()
+        if (workspace.fastPaths)
+            workspace.holdsTokens = ! CppTokens::tokeniseAbridged (source, workspace.tokens);
+        else
+            CppTokens::tokeniseOneByOne (source, workspace.tokens);
     }
 
-    workspace.holdsTokens = true;
+    if (! workspace.fastPaths)
+        workspace.holdsTokens = true;
     workspace.found.literals.clear();
     workspace.found.skipped = 0;
     ColourLiterals::find (source, workspace.tokens, workspace.found, workspace.juce);
@@ -100,7 +215,7 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
     if (workspace.found.literals.empty())
         return;
 
-    const SourcePositions::LineIndex lines (source);
+    SparseLineIndex lines (source, ! workspace.fastPaths);
 
     const auto range = [&lines, unit] (std::uint32_t begin, std::uint32_t end)
     {

@@ -70,7 +70,7 @@ void Eyedropper::start()
     loupe->setVisible (true);
 
     // The pick holds the keyboard: a screen reader's user must hear which keys it takes
-    GUI::announce (TRANS ("Picking from the screen: the mouse or the arrow keys move, Enter picks, Escape cancels"));
+    GUI::announce (TRANS ("Picking from the screen. The mouse or the arrow keys move, Enter picks, Escape cancels."));
 }
 
 void Eyedropper::moved (juce::Point<int> pointer)

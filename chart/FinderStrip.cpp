@@ -4,6 +4,10 @@
 #include "colour/Contrast.h"
 #include "colour/SafeText.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include "chart/EmbeddedTypeface.h"
+#endif
+
 namespace
 {
     const juce::Colour textColour   { 0xffdcdcdc };
@@ -38,6 +42,28 @@ namespace
                  + " " + juce::String (first.column) + ")";
     }
 
+    // JUCE's caret has an accessible object of its own, with no name: screen
+    // readers found an empty panel beside the entry
+    struct EntryLookAndFeel : public juce::LookAndFeel_V4
+    {
+        juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override
+        {
+            struct Caret : public juce::CaretComponent
+            {
+                using CaretComponent::CaretComponent;
+
+                std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+                {
+                    return createIgnoredAccessibilityHandler (*this);
+                }
+            };
+
+            return new Caret (keyFocusOwner);
+        }
+    };
+
+    // Said with "," and "." only: at Orca's usual punctuation level ":", ";",
+    // "-", brackets and quotes are read out by name
     juce::String spokenNamesOf (const NearestColour::Match& match)
     {
         juce::StringArray names;
@@ -172,7 +198,13 @@ void FinderStrip::openEntry()
 {
     if (entry == nullptr)
     {
+        entryLookAndFeel = std::make_unique<EntryLookAndFeel>();
+       #if JUCE_LINUX || JUCE_BSD
+        EmbeddedTypeface::useFor (*entryLookAndFeel);
+       #endif
+
         entry = std::make_unique<juce::TextEditor> ("colour entry");
+        entry->setLookAndFeel (entryLookAndFeel.get());
         entry->setTitle (TRANS ("Colour to find"));
         entry->setExplicitFocusOrder (1);
         entry->setMultiLine (false);
@@ -224,17 +256,17 @@ void FinderStrip::showMatches (juce::Colour understood, const std::vector<Neares
 
     if (! matches.empty())
     {
-        addRun (TRANS ("nearest:"), mutedColour, TRANS ("Nearest:"));
+        addRun (TRANS ("nearest:"), mutedColour, TRANS ("Nearest is"));
         addRun (namesOf (matches[0]) + ",", textColour, spokenNamesOf (matches[0]) + ",");
         addRun (distanceText (matches[0].deltaE), textColour, SpokenText::distance (matches[0].deltaE) + ".");
     }
 
     if (matches.size() > 1)
-        addRun (TRANS ("then:"), mutedColour, TRANS ("Then:"));
+        addRun (TRANS ("then:"), mutedColour, TRANS ("Then"));
 
     for (size_t i = 1; i < matches.size(); ++i)
         addRun (namesOf (matches[i]) + ", " + distanceText (matches[i].deltaE), pickColour,
-                spokenNamesOf (matches[i]) + ", " + SpokenText::distance (matches[i].deltaE) + (i + 1 < matches.size() ? ";" : "."),
+                spokenNamesOf (matches[i]) + ", " + SpokenText::distance (matches[i].deltaE) + ".",
                 matches[i].first().id);
 
     layOut();
@@ -249,7 +281,7 @@ void FinderStrip::showAlphaLeftOut (juce::Colour understood, const std::vector<N
         return;
 
     addRun (TRANS ("alpha 0: JUCE reads 0xrrggbb as 0x00rrggbb; opaque:"), mutedColour,
-            TRANS ("Alpha 0: JUCE reads a colour written without its alpha as transparent. Opaque:"));
+            TRANS ("Alpha 0. JUCE reads a colour written without its alpha as transparent. The opaque colour's nearest is"));
     addRun (namesOf (opaqueMatches[0]) + ", " + distanceText (opaqueMatches[0].deltaE), pickColour,
             spokenNamesOf (opaqueMatches[0]) + ", " + SpokenText::distance (opaqueMatches[0].deltaE) + ".",
             opaqueMatches[0].first().id);
@@ -266,9 +298,9 @@ void FinderStrip::showContrast (const ColourCatalogue::Swatch* foreground, juce:
     if (foreground == nullptr)
     {
         addRun (TRANS ("Background") + " " + hexText (background) + ":", textColour,
-                TRANS ("Background") + " " + SpokenText::colour (background) + ":");
+                TRANS ("Background") + " " + SpokenText::colour (background) + ".");
         addRun (TRANS ("select a colour to measure it against (Escape ends)"), mutedColour,
-                TRANS ("select a colour to measure it against (Escape ends)"));
+                TRANS ("Select a colour to measure it against, Escape ends."));
         layOut();
         return;
     }
@@ -286,14 +318,14 @@ void FinderStrip::showContrast (const ColourCatalogue::Swatch* foreground, juce:
                                                                                           : TRANS ("fails AA");
 
     addRun (juce::String (Contrast::shown (measure.ratio)) + ":1 " + TRANS ("on") + " " + hexText (background), textColour,
-            foreground->name + " " + TRANS ("on") + " " + SpokenText::colour (background) + ": "
-              + SpokenText::ratioAndVerdict (measure.ratio) + ";");
+            foreground->name + " " + TRANS ("on") + " " + SpokenText::colour (background) + ", "
+              + SpokenText::ratioAndVerdict (measure.ratio) + ".");
     addRun (TRANS ("text") + " AA " + verdict (Contrast::Level::normalAA) + ", AAA " + verdict (Contrast::Level::normalAAA) + ";",
             textColour, {});
     addRun (TRANS ("large") + " AA " + verdict (Contrast::Level::largeAA) + ", AAA " + verdict (Contrast::Level::largeAAA) + ";",
-            textColour, TRANS ("large text") + " " + largeVerdict + ";");
+            textColour, TRANS ("Large text") + " " + largeVerdict + ".");
     addRun (TRANS ("non-text") + " " + verdict (Contrast::Level::nonText), textColour,
-            TRANS ("non-text") + " " + (Contrast::passes (measure.ratio, Contrast::Level::nonText) ? TRANS ("passes") : TRANS ("fails")) + ".");
+            TRANS ("Graphics") + " " + (Contrast::passes (measure.ratio, Contrast::Level::nonText) ? TRANS ("pass") : TRANS ("fail")) + ".");
 
     // Where the colour falls short, the nearest entries that would not
     {
@@ -312,10 +344,10 @@ void FinderStrip::showContrast (const ColourCatalogue::Swatch* foreground, juce:
         const auto failsAA = ! Contrast::passes (measure.ratio, Contrast::Level::normalAA);
 
         if (failsAA)
-            offer (TRANS ("nearest AA:"), TRANS ("Nearest that passes AA:"), nearestAA);
+            offer (TRANS ("nearest AA:"), TRANS ("Nearest that passes AA is"), nearestAA);
 
         if (! Contrast::passes (measure.ratio, Contrast::Level::normalAAA))
-            offer (failsAA ? TRANS ("AAA:") : TRANS ("nearest AAA:"), TRANS ("Nearest that passes AAA:"), nearestAAA);
+            offer (failsAA ? TRANS ("AAA:") : TRANS ("nearest AAA:"), TRANS ("Nearest that passes AAA is"), nearestAAA);
     }
 
     layOut();
@@ -328,8 +360,8 @@ void FinderStrip::showNotAColour (const juce::String& text)
     patchColour.reset();
     runs.clear();
     const auto quoted = juce::String::fromUTF8 ("\xe2\x80\x9c") + excerpt + juce::String::fromUTF8 ("\xe2\x80\x9d");
-    const auto said = excerpt.isEmpty() ? TRANS ("Not a colour: there is no text") : TRANS ("Not a colour:") + " " + quoted;
-    addRun (said, textColour, said);
+    addRun (excerpt.isEmpty() ? TRANS ("Not a colour: there is no text") : TRANS ("Not a colour:") + " " + quoted, textColour,
+            excerpt.isEmpty() ? TRANS ("Not a colour, there is no text.") : TRANS ("Not a colour,") + " " + excerpt);
     layOut();
 }
 
@@ -338,7 +370,7 @@ void FinderStrip::showMessage (const juce::String& text)
     sample.reset();
     patchColour.reset();
     runs.clear();
-    addRun (text, textColour, text);
+    addRun (text, textColour, text.replace (": ", ", "));
     layOut();
 }
 

@@ -93,6 +93,7 @@ private:
     juce::Font font() const;
     void tellScreenReader();
 
+    std::unique_ptr<juce::LookAndFeel> entryLookAndFeel;     // outlives the entry
     std::unique_ptr<juce::TextEditor> entry;
     std::optional<juce::Colour> patchColour;
     juce::Rectangle<float> patchArea;

@@ -427,7 +427,7 @@ void GUI::setContrastBackground (juce::Colour background)
     {
         auto& strip = getOrCreateFinderStrip();
         strip.closeEntry();
-        strip.leadNextAnnouncement (TRANS ("Contrast on: each colour's description says its ratio; N selects the nearest that passes, Escape ends."));
+        strip.leadNextAnnouncement (TRANS ("Contrast on. Each colour's description says its ratio. N selects the nearest that passes, Escape ends."));
     }
 
     contrastBackground = background;

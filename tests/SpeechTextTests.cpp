@@ -65,10 +65,11 @@ namespace
         juce::AccessibilityHandler* table = nullptr;
     };
 
-    // Tokens that a voice reads as nonsense
+    // Tokens that a voice reads as nonsense, and the marks Orca names aloud
+    // at its usual punctuation level
     void expectSpeakable (const juce::String& text, const juce::String& where)
     {
-        for (const auto* token : { "0x", ";", "#", ":1", "\xce\x94", "\xe2\x82\x80", "(" })
+        for (const auto* token : { "0x", "#", "\xce\x94", "\xe2\x82\x80", ";", ":", "(", ")", "-", "\"", "\xe2\x80\x9c" })
             EXPECT_FALSE (text.contains (juce::String::fromUTF8 (token))) << where << ": \"" << text << "\" holds " << token;
     }
 
@@ -200,7 +201,7 @@ TEST_F (SpokenWindow, AVerdictStartsWithTheColoursNames)
         gui->setContrastBackground (c.background);
         const auto ratio = Contrast::measure (selected().colour, c.background).ratio;
         const auto said = stripName();
-        EXPECT_TRUE (said.startsWith (juce::String (c.foreground) + " on " + c.backgroundSaid + ": "
+        EXPECT_TRUE (said.startsWith (juce::String (c.foreground) + " on " + c.backgroundSaid + ", "
                                         + Contrast::shown (ratio) + " to 1, ")) << said;
         expectSpeakable (said, c.foreground);
         gui->endContrast();
@@ -212,7 +213,7 @@ TEST_F (SpokenWindow, AVerdictStartsWithTheColoursNames)
     ASSERT_TRUE (gui->selectNearestPassing (false));
     const auto& chosen = selected();
     EXPECT_NE (chosen.name, "silver");
-    EXPECT_TRUE (stripName().startsWith (chosen.name + " on white: ")) << stripName();
+    EXPECT_TRUE (stripName().startsWith (chosen.name + " on white, ")) << stripName();
     EXPECT_TRUE (Contrast::passes (Contrast::measure (chosen.colour, juce::Colours::white).ratio, Contrast::Level::normalAA));
 }
 

@@ -102,10 +102,10 @@ int main()
     print (*root, 1, std::cout);
 
     // Royalblue on white passes AA, not AAA: the strip offers the nearest that does
-    gui->setContrastBackground (juce::Colours::white);
     table->getCellHandler (6, 16)->getActions().invoke (juce::AccessibilityActionType::press);
+    gui->setContrastBackground (juce::Colours::white);
 
-    std::cout << "In contrast on white, G 17's press\n";
+    std::cout << "After G 17's press, in contrast on white\n";
     print (*root, 1, std::cout);
     return 0;
 }

@@ -13,7 +13,7 @@ import subprocess
 import unittest
 
 from tintora_session import APP, Tintora, put_on_clipboard, wait_for
-from test_screen_reader import LAUNCHER, ScreenReaderTests
+import test_screen_reader
 
 
 def phonemes(text):
@@ -32,18 +32,20 @@ def contrast(foreground, background):
 
 class SpokenTextTests(unittest.TestCase):
     # the bus, the program and the reading, as the tree's tests have them
-    setUpClass = ScreenReaderTests.setUpClass
-    tearDownClass = ScreenReaderTests.tearDownClass
-    setUp = ScreenReaderTests.setUp
-    application = ScreenReaderTests.application
-    frame = ScreenReaderTests.frame
-    child = ScreenReaderTests.child
-    table = ScreenReaderTests.table
-    fresh = ScreenReaderTests.fresh
-    pump = ScreenReaderTests.pump
-    listen = ScreenReaderTests.listen
-    wait_for_event = ScreenReaderTests.wait_for_event
-    key = ScreenReaderTests.key
+    # (borrowed, not inherited: their tests are theirs to run)
+    tree = test_screen_reader.ScreenReaderTests
+    setUpClass = classmethod(tree.setUpClass.__func__)
+    tearDownClass = classmethod(tree.tearDownClass.__func__)
+    setUp = tree.setUp
+    application = tree.application
+    frame = tree.frame
+    child = tree.child
+    table = tree.table
+    fresh = tree.fresh
+    pump = tree.pump
+    listen = tree.listen
+    wait_for_event = tree.wait_for_event
+    key = tree.key
 
     def combo(self):
         return self.child(self.frame(), self.pyatspi.ROLE_COMBO_BOX)

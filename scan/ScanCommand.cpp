@@ -223,21 +223,23 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
     }
 
     // The walk hands each file to the workers as it finds it, and they read
-    // and scan side by side, one a core; the report is made afterwards, in
-    // the walk's order, on this thread
+    // and scan side by side, one a core; the walk lists folders side by side
+    // too. The report is made afterwards, in the walk's order, on this thread.
     struct Job
     {
         std::filesystem::path path;
         bool standardInput = false;
+        SourceTree::Order order;
         Outcome outcome;
     };
 
     std::deque<Job> jobs;       // its elements stay put as it grows
-    std::vector<std::pair<size_t, SourceTree::Problem>> problems;   // before the job of that index
+    std::vector<SourceTree::Problem> problems;
     std::mutex lock;
     std::condition_variable more;
     size_t next = 0;
     bool walked = false;
+    const auto cores = juce::jmax (1, (int) std::thread::hardware_concurrency());
 
     ColourCatalogue::getSwatches();
 
@@ -274,26 +276,29 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
 
     std::vector<std::thread> threads;
 
-    for (int w = 1; w < juce::jlimit (1, 8, (int) std::thread::hardware_concurrency()); ++w)
+    for (int w = 1; w < cores; ++w)
         threads.emplace_back (work);
 
-    const auto addJob = [&] (std::filesystem::path path, const std::string& shown, bool standardInput)
+    const auto addJob = [&] (std::filesystem::path path, const std::string& shown, bool standardInput, SourceTree::Order order)
     {
         {
             const std::lock_guard<std::mutex> held (lock);
-            jobs.push_back ({ std::move (path), standardInput, {} });
+            jobs.push_back ({ std::move (path), standardInput, std::move (order), {} });
             jobs.back().outcome.file.shown = safeName (shown);
         }
 
         more.notify_one();
     };
 
-    for (const auto& path : request.paths)
+    for (size_t p = 0; p < request.paths.size(); ++p)
     {
+        const auto& path = request.paths[p];
+        const SourceTree::Order order { (std::uint32_t) p };
+
         if (path == "-")
         {
             // Read here, before the walk goes on: it is one text
-            addJob ({}, request.stdinName, true);
+            addJob ({}, request.stdinName, true, order);
             auto& outcome = jobs.back().outcome;
             std::string bytes;
             SourceScan::Workspace workspace;
@@ -307,12 +312,13 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
         }
 
         SourceTree::collect (SourceTree::pathFromText (path), request.tree,
-                             [&] (SourceTree::File&& file) { addJob (std::move (file.path), file.shown, false); },
+                             [&] (SourceTree::File&& file) { addJob (std::move (file.path), file.shown, false, std::move (file.order)); },
                              [&] (SourceTree::Problem&& problem)
                              {
                                  const std::lock_guard<std::mutex> held (lock);
-                                 problems.emplace_back (jobs.size(), std::move (problem));
-                             });
+                                 problems.push_back (std::move (problem));
+                             },
+                             cores, order);
     }
 
     {
@@ -326,20 +332,28 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
     for (auto& thread : threads)
         thread.join();
 
+    // The walk's order, whatever order the threads found things in
     std::vector<Outcome*> outcomes;
+    std::vector<Job*> inOrder;
 
     for (auto& job : jobs)
-        outcomes.push_back (&job.outcome);
+        inOrder.push_back (&job);
+
+    std::sort (inOrder.begin(), inOrder.end(), [] (const Job* a, const Job* b) { return a->order < b->order; });
+    std::sort (problems.begin(), problems.end(), [] (const auto& a, const auto& b) { return a.order < b.order; });
+
+    for (auto* job : inOrder)
+        outcomes.push_back (&job->outcome);
 
     // What could not be read, and what was skipped, said in the order met
     bool unreadable = false;
     size_t problem = 0;
 
-    const auto sayProblemsBefore = [&] (size_t index)
+    const auto sayProblemsBefore = [&] (const SourceTree::Order* order)
     {
-        for (; problem < problems.size() && problems[problem].first <= index; ++problem)
+        for (; problem < problems.size() && (order == nullptr || problems[problem].order < *order); ++problem)
         {
-            const auto& p = problems[problem].second;
+            const auto& p = problems[problem];
             err << "tintora: " << safeName (p.shown) << ": " << p.message << "\n";
             unreadable = unreadable || ! p.stopsNothing;
         }
@@ -350,7 +364,7 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
 
     for (size_t i = 0; i < outcomes.size(); ++i)
     {
-        sayProblemsBefore (i);
+        sayProblemsBefore (&inOrder[i]->order);
         auto& outcome = *outcomes[i];
 
         if (! outcome.error.empty() || ! outcome.note.empty())
@@ -361,7 +375,7 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
         report.push_back (std::move (outcome.file));
     }
 
-    sayProblemsBefore (outcomes.size());
+    sayProblemsBefore (nullptr);
 
     const auto diagnostics = ScanReport::apply (report, request.settings);
     ScanFormats::write (request.format, report, diagnostics, out);
@@ -372,6 +386,8 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
         return outputError;
     }
 
+    // Counted as the lines show them: each literal's own line is a note, as
+    // is each note a rule says of one
     size_t literals = 0, warnings = 0;
 
     for (const auto& file : report)
@@ -380,10 +396,12 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
     for (const auto& d : diagnostics)
         warnings += ScanReport::infoOf (d.rule).level == ScanReport::Level::warning ? 1u : 0u;
 
+    const auto notes = literals + diagnostics.size() - warnings;
+
     err << "tintora: " << report.size() << (report.size() == 1 ? " file, " : " files, ")
         << literals << (literals == 1 ? " colour literal, " : " colour literals, ")
         << warnings << (warnings == 1 ? " warning, " : " warnings, ")
-        << diagnostics.size() - warnings << (diagnostics.size() - warnings == 1 ? " note" : " notes");
+        << notes << (notes == 1 ? " note" : " notes");
 
     if (skipped > 0)
         err << "; " << skipped << (skipped == 1 ? " colour call" : " colour calls") << " with arguments that are not literals skipped";

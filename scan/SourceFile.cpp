@@ -5,11 +5,65 @@
 #include <fstream>
 #include <system_error>
 
+#if ! defined (_WIN32)
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace SourceFile
 {
 
 Reading read (const std::filesystem::path& path, std::string& bytes)
 {
+   #if ! defined (_WIN32)
+    // The descriptor's own calls: a stream costs a buffer, a locale and
+    // two seeks a file, and a scan opens thousands
+    const auto descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+
+    if (descriptor >= 0)
+    {
+        Reading reading;
+        struct stat info {};
+
+        if (::fstat (descriptor, &info) != 0)
+        {
+            reading.error = "cannot be read: " + std::error_code (errno, std::generic_category()).message();
+        }
+        else if ((std::uintmax_t) info.st_size > SourceScan::maxFileBytes)
+        {
+            reading.note = "skipped: larger than 16 MiB";
+        }
+        else
+        {
+            const auto size = (size_t) info.st_size;
+
+            if (bytes.size() < size)
+                bytes.resize (size);
+
+            while (reading.size < size)
+            {
+                const auto got = ::read (descriptor, bytes.data() + reading.size, size - reading.size);
+
+                if (got < 0 && errno == EINTR)
+                    continue;
+
+                if (got < 0)
+                    reading.error = "cannot be read";
+
+                if (got <= 0)
+                    break;
+
+                reading.size += (size_t) got;
+            }
+        }
+
+        ::close (descriptor);
+        return reading;
+    }
+   #endif
+
     Reading reading;
     std::ifstream stream (path, std::ios::binary | std::ios::ate);
 

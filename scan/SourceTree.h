@@ -10,22 +10,31 @@
 // whatever its name; a folder is walked to every depth for the files whose
 // extension is asked for, leaving out hidden folders, folders whose name
 // starts with "build", and what the .gitignore files in the walked folders
-// ignore. Links to folders are followed, but a folder reached a second time
-// (a link loop) is not walked again. Only regular files are read: a FIFO or
+// ignore. A folder inside the walk is read under its own name: a link to it
+// is skipped with a note (it was scanned already, or is to be). A link to a
+// folder outside the walk is followed, once: a second link to it (or one
+// inside it) is skipped with a note. Only regular files are read: a FIFO or
 // a device could block the scan or never end.
 namespace SourceTree
 {
+    // Where a file or problem stands in the walk: the places, in name
+    // order, of the folders on its way and of itself. Sorted, these are the
+    // walk's order (a folder's files in its place), whatever order they came in.
+    using Order = std::vector<std::uint32_t>;
+
     struct File
     {
         std::filesystem::path path;
         std::string shown;          // as the user gave it and the platform writes it
+        Order order;
     };
 
     struct Problem
     {
         std::string shown;          // the path
         std::string message;
-        bool stopsNothing = false;  // a note (a link loop, say); else the path could not be read
+        bool stopsNothing = false;  // a note (a link skipped, say); else the path could not be read
+        Order order;
     };
 
     struct Options
@@ -46,8 +55,10 @@ namespace SourceTree
     using FileFound = std::function<void (File&&)>;
     using ProblemFound = std::function<void (Problem&&)>;
 
-    // Every file to read under `given`, in name order within each folder,
-    // each handed on as soon as it is found
+    // Every file to read under `given`, each handed on as soon as it is
+    // found. `threads` list folders side by side, and call back from any of
+    // them (one at a time with one thread); each order starts with `order`.
     void collect (const std::filesystem::path& given, const Options& options,
-                  const FileFound& onFile, const ProblemFound& onProblem);
+                  const FileFound& onFile, const ProblemFound& onProblem,
+                  int threads = 1, const Order& order = {});
 }

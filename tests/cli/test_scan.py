@@ -133,12 +133,46 @@ class FixtureTests(unittest.TestCase):
         # What was skipped is said, once each, and stops nothing
         self.assertIn("src/ui/Blob.cpp: skipped: not text", err)
         self.assertIn("src/huge.cpp: skipped: larger than 16 MiB", err)
-        self.assertIn("src/loop: skipped: a link back to a folder already scanned", err)
+        self.assertIn("./src/loop: skipped: a link to a folder inside the walk, already scanned as .\n", err)
         self.assertIn("src/dangling.h: skipped: a link to nothing", err)
-        self.assertRegex(err, r"6 files, 25 colour literals, 2 warnings, 10 notes; "
+        # Notes as the lines show them: each literal's line, and the rules' notes
+        notes = len(re.findall(r"^\S+: note: ", scan(".", cwd=self.fixture.tree)[1], re.M))
+        self.assertEqual(notes, 25 + 10)
+        self.assertRegex(err, r"6 files, 25 colour literals, 2 warnings, 35 notes; "
                               r"2 colour calls with arguments that are not literals skipped\n$")
         for left_out in ("generated", "old.gen.h", ".cache", "build-debug"):
             self.assertNotIn(left_out, out + err)
+
+    def test_links_to_folders_are_said_for_what_they_are(self):
+        # A link to a sibling folder, one to a folder outside the walk (twice,
+        # and once to a folder inside it), besides the fixture's link loop:
+        # a folder inside the walk is read under its own name, one outside it
+        # through its first link, each once
+        outside = os.path.join(self.fixture.root, "outside")
+        os.makedirs(os.path.join(outside, "deeper"))
+        with open(os.path.join(outside, "deeper", "More.cpp"), "w", encoding="utf-8") as file:
+            file.write("auto a = juce::Colour (0xff102030);\n")
+        src = os.path.join(self.fixture.tree, "src")
+        os.symlink("ui", os.path.join(src, "alias"))
+        os.symlink(os.path.join("..", "..", "outside"), os.path.join(src, "first"))
+        os.symlink(os.path.join("..", "..", "outside"), os.path.join(src, "second"))
+        os.symlink(os.path.join("..", "..", "outside", "deeper"), os.path.join(src, "third"))
+
+        code, out, err = scan(".", "--format", "json", cwd=self.fixture.tree)
+        self.assertEqual(code, 1, err)
+        said = [line.removeprefix("tintora: ") for line in err.splitlines() if "skipped: a link to a folder" in line]
+        self.assertEqual(said, [
+            "./src/alias: skipped: a link to a folder inside the walk, to be scanned as ./src/ui",
+            "./src/loop: skipped: a link to a folder inside the walk, already scanned as .",
+            "./src/second: skipped: a link to a folder outside the walk, already scanned as ./src/first",
+            "./src/third: skipped: a link to a folder outside the walk, already scanned as ./src/first/deeper",
+        ])
+        paths = [r["path"] for r in rows(out)]
+        self.assertEqual(paths, sorted(paths, key=lambda p: p.split("/")), "the walk's order")
+        self.assertEqual(paths.count("src/first/deeper/More.cpp"), 1)
+        self.assertFalse([p for p in paths if p.startswith(("src/alias/", "src/second/", "src/third/"))])
+        self.assertEqual(sorted(set(paths) - {"src/first/deeper/More.cpp"}),
+                         sorted({r["path"] for r in self.expected_in_copy()}))
 
     def test_an_unreadable_file_is_named_and_exits_2_while_the_rest_is_reported(self):
         self.fixture.add_unreadable()

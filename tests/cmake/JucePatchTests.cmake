@@ -41,7 +41,7 @@ set (marks
     "juce_core/native/juce_linux_Files.cpp|while (waitpid (cpid, &status, 0) < 0"
     "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|text += String::charToString ((juce_wchar) 0xfffd)"
     "juce_gui_basics/widgets/juce_ComboBox.cpp|comboBox.getTextWhenNothingSelected()"
-    "juce_gui_basics/native/accessibility/juce_linux_Accessibility.cpp|class AtspiBridge"
+    "juce_gui_basics/juce_gui_basics.cpp|#include <juce_linux_Accessibility.cpp>"
     "juce_gui_basics/menus/juce_PopupMenu.cpp|bool endsOpeningClick() const"
     "juce_gui_basics/native/juce_win32_Windowing.cpp|if ((styleFlags & windowIsTemporary) == 0)")
 foreach (mark IN LISTS marks)

@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 constexpr int maxFolderDepth = 4;           // a JUCE as deep as root/a/b/c/JUCE
 constexpr int buildFileDepth = 2;           // .cmake and .jucer files as deep as root/a/b/x.cmake
 constexpr size_t maxFoldersListed = 4000;
+constexpr size_t maxBuildFiles = 200;
+constexpr size_t maxExpandedLength = 4096;  // a version is short: what grows past this is not one       // of each kind: a tree of CMake's own modules could hold thousands
 constexpr int projectLevels = 8;
 constexpr size_t maxBuildFileBytes = 1024 * 1024;
 constexpr size_t maxHeaderBytes = 256 * 1024;
@@ -327,7 +329,9 @@ std::string expanded (std::string text, const Variables& variables)
     {
         bool changed = false;
 
-        for (size_t at = text.find ("${"); at != std::string::npos; at = text.find ("${", at + 1))
+        // What a round puts in is looked at by the next, never by itself:
+        // set (A "${A};b") must not grow without end
+        for (size_t at = text.find ("${"); at != std::string::npos && text.size() < maxExpandedLength; at = text.find ("${", at))
         {
             const auto end = text.find ('}', at);
 
@@ -337,7 +341,12 @@ std::string expanded (std::string text, const Variables& variables)
             if (const auto found = variables.find (text.substr (at + 2, end - at - 2)); found != variables.end())
             {
                 text.replace (at, end - at + 1, found->second);
+                at += found->second.size();
                 changed = true;
+            }
+            else
+            {
+                at = end + 1;
             }
         }
 
@@ -755,12 +764,18 @@ private:
     {
         const auto named = lower (entry.name);
 
+        const auto add = [&entry] (std::vector<fs::path>& files)
+        {
+            if (files.size() < maxBuildFiles)
+                files.push_back (entry.path);
+        };
+
         if (entry.name == "CMakeLists.txt" && depth <= 1)
-            (depth == 0 ? cmakeFiles : subfolderLists).push_back (entry.path);
+            add (depth == 0 ? cmakeFiles : subfolderLists);
         else if (endsWith (named, ".cmake") && depth <= buildFileDepth)
-            cmakeFiles.push_back (entry.path);
+            add (cmakeFiles);
         else if (endsWith (named, ".jucer") && depth <= buildFileDepth)
-            jucerFiles.push_back (entry.path);
+            add (jucerFiles);
     }
 
 public:

@@ -39,8 +39,12 @@ Reading read (const std::filesystem::path& path, std::string& bytes)
         {
             const auto size = (size_t) info.st_size;
 
+            // Grown without copying what the last file left in it
             if (bytes.size() < size)
+            {
+                bytes.clear();
                 bytes.resize (size);
+            }
 
             while (reading.size < size)
             {

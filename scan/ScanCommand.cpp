@@ -1,5 +1,6 @@
 #include "scan/ScanCommand.h"
 
+#include "scan/JuceVersion.h"
 #include "scan/ScanFormats.h"
 #include "scan/SourceFile.h"
 #include "scan/SourceScan.h"
@@ -32,6 +33,10 @@ const char* const usage =
     "  --duplicate-delta-e D\n"
     "                   near-duplicate: two colours within D of each other (1.0)\n"
     "  --stdin-name NAME  the name to report for - (standard input)\n"
+    "  --juce VERSION   the JUCE the code builds against, such as 7.0.5 (found from\n"
+    "                   each tree if not given: a vendored JUCE, CMake, a .jucer;\n"
+    "                   else the latest known, 8.0.12); fromHSV and fromHSL read\n"
+    "                   differently from JUCE 8.0.11 on\n"
     "\n"
     "Folders are walked to every depth, leaving out hidden folders, build* folders\n"
     "and what their .gitignore files ignore. Exit status: 0 when nothing was found\n"
@@ -48,6 +53,7 @@ struct Request
     SourceTree::Options tree { SourceTree::defaultExtensions() };
     ScanReport::Settings settings;
     std::string stdinName = "<stdin>";
+    std::optional<JuceVersion> juce;
 };
 
 std::optional<double> readDeltaE (const juce::String& text)
@@ -134,6 +140,18 @@ juce::String read (const juce::StringArray& arguments, Request& request)
             else
                 request.settings.duplicateDeltaE = *number;
 
+            continue;
+        }
+
+        if (option == "--juce")
+        {
+            const auto text = value();
+            const auto version = text ? JuceVersion::parse (text->trim().toStdString()) : std::nullopt;
+
+            if (! version)
+                return "--juce takes a JUCE version, such as 8.0.12" + (text ? ", not '" + SafeText::excerpt (*text) + "'" : juce::String());
+
+            request.juce = version;
             continue;
         }
 
@@ -229,6 +247,7 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
     {
         std::filesystem::path path;
         bool standardInput = false;
+        JuceVersion juce;
         SourceTree::Order order;
         Outcome outcome;
     };
@@ -270,7 +289,10 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
             job->outcome.note = std::move (reading.note);
 
             if (job->outcome.error.empty() && job->outcome.note.empty())
+            {
+                workspace.juce = job->juce;
                 scanOne (std::string_view (bytes.data(), reading.size), workspace, job->outcome);
+            }
         }
     };
 
@@ -279,29 +301,52 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
     for (int w = 1; w < cores; ++w)
         threads.emplace_back (work);
 
-    const auto addJob = [&] (std::filesystem::path path, const std::string& shown, bool standardInput, SourceTree::Order order)
+    const auto addJob = [&] (std::filesystem::path path, const std::string& shown, bool standardInput, JuceVersion version, SourceTree::Order order)
     {
         {
             const std::lock_guard<std::mutex> held (lock);
-            jobs.push_back ({ std::move (path), standardInput, std::move (order), {} });
+            jobs.push_back ({ std::move (path), standardInput, version, std::move (order), {} });
             jobs.back().outcome.file.shown = safeName (shown);
         }
 
         more.notify_one();
     };
 
+    // Which JUCE each path's code is read as: the one asked for, or the one
+    // its tree says it builds against (standard input: the folder it is run in)
+    std::vector<std::pair<JuceVersion, std::string>> versions;
+
     for (size_t p = 0; p < request.paths.size(); ++p)
     {
         const auto& path = request.paths[p];
         const SourceTree::Order order { (std::uint32_t) p };
 
+        JuceVersion version;
+        std::string from = "as --juce says";
+
+        if (request.juce)
+        {
+            version = *request.juce;
+        }
+        else
+        {
+            const auto found = JuceVersionSearch::find (path == "-" ? std::filesystem::current_path()
+                                                                    : SourceTree::pathFromText (path));
+            version = found.version;
+            from = found.known ? "as " + safeName (found.from) + " says" : "the latest known (nothing in the tree says which)";
+        }
+
+        if (std::none_of (versions.begin(), versions.end(), [&] (const auto& v) { return v.first == version; }))
+            versions.emplace_back (version, from);
+
         if (path == "-")
         {
             // Read here, before the walk goes on: it is one text
-            addJob ({}, request.stdinName, true, order);
+            addJob ({}, request.stdinName, true, version, order);
             auto& outcome = jobs.back().outcome;
             std::string bytes;
             SourceScan::Workspace workspace;
+            workspace.juce = version;
 
             if (! readAtMost (*in.rdbuf(), SourceScan::maxFileBytes, bytes))
                 outcome.note = "skipped: larger than 16 MiB (the rest is left unread)";
@@ -312,7 +357,7 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
         }
 
         SourceTree::collect (SourceTree::pathFromText (path), request.tree,
-                             [&] (SourceTree::File&& file) { addJob (std::move (file.path), file.shown, false, std::move (file.order)); },
+                             [&] (SourceTree::File&& file) { addJob (std::move (file.path), file.shown, false, version, std::move (file.order)); },
                              [&] (SourceTree::Problem&& problem)
                              {
                                  const std::lock_guard<std::mutex> held (lock);
@@ -377,8 +422,11 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
 
     sayProblemsBefore (nullptr);
 
+    for (const auto& [version, from] : versions)
+        request.settings.juceVersion += (request.settings.juceVersion.empty() ? "" : ", ") + version.toString();
+
     const auto diagnostics = ScanReport::apply (report, request.settings);
-    ScanFormats::write (request.format, report, diagnostics, out);
+    ScanFormats::write (request.format, report, diagnostics, out, request.settings);
 
     if (! out.flush())
     {
@@ -405,6 +453,9 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
 
     if (skipped > 0)
         err << "; " << skipped << (skipped == 1 ? " colour call" : " colour calls") << " with arguments that are not literals skipped";
+
+    for (const auto& [version, from] : versions)
+        err << "; read as JUCE " << version.toString() << ", " << from;
 
     err << "\n";
 

@@ -139,7 +139,8 @@ class FixtureTests(unittest.TestCase):
         notes = len(re.findall(r"^\S+: note: ", scan(".", cwd=self.fixture.tree)[1], re.M))
         self.assertEqual(notes, 25 + 10)
         self.assertRegex(err, r"6 files, 25 colour literals, 2 warnings, 35 notes; "
-                              r"2 colour calls with arguments that are not literals skipped\n$")
+                              r"2 colour calls with arguments that are not literals skipped; "
+                              r"read as JUCE 8\.0\.12, the latest known \(nothing in the tree says which\)\n$")
         for left_out in ("generated", "old.gen.h", ".cache", "build-debug"):
             self.assertNotIn(left_out, out + err)
 
@@ -209,7 +210,7 @@ class FixtureTests(unittest.TestCase):
             jsonschema.Draft4Validator(json.load(file)).validate(log)
 
         run = log["runs"][0]
-        self.assertEqual([r["id"] for r in run["tool"]["driver"]["rules"]], ["alpha-trap", "exact-name", "near-duplicate"])
+        self.assertEqual([r["id"] for r in run["tool"]["driver"]["rules"]], ["alpha-trap", "exact-name", "near-duplicate", "alpha-range"])
         self.assertEqual(run["columnKind"], "utf16CodeUnits")
         results = run["results"]
         by_rule = {}
@@ -376,7 +377,7 @@ class FormatLayoutTests(unittest.TestCase):
             literal(3, "juce::Colour (0xff1e90fe)", "0xff1e90fe", [
                 {"rule": "near-duplicate", "level": "note", "message": duplicate, "other": {**place(2, 10, 35), "path": path}}]),
         ]
-        self.assertEqual(out, "".join(json.dumps(line) + "\n" for line in expected))
+        self.assertEqual(out, "".join(json.dumps({**line, "juceVersion": "8.0.12"}) + "\n" for line in expected))
 
         def region(line, start, end):
             return place(line, start, end, ("startLine", "startColumn", "endLine", "endColumn"))
@@ -392,7 +393,7 @@ class FormatLayoutTests(unittest.TestCase):
         self.assertEqual(code, 1)
         driver = json.loads(out)["runs"][0]["tool"]["driver"]
         self.assertEqual((driver["name"], driver["version"], [r["id"] for r in driver["rules"]]),
-                         ("Tintora", VERSION, ["alpha-trap", "exact-name", "near-duplicate"]))
+                         ("Tintora", VERSION, ["alpha-trap", "exact-name", "near-duplicate", "alpha-range"]))
         results = [
             {"ruleId": "alpha-trap", "ruleIndex": 0, "level": "warning", "message": {"text": trap}, "locations": [location(1)],
              "fixes": fix("Write the alpha: 0xff1e90ff", region(1, 24, 32), "0xff1e90ff")},
@@ -403,7 +404,8 @@ class FormatLayoutTests(unittest.TestCase):
         ]
         log = {"$schema": "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json",
                "version": "2.1.0",
-               "runs": [{"tool": {"driver": driver}, "columnKind": "utf16CodeUnits", "results": results}]}
+               "runs": [{"tool": {"driver": driver}, "columnKind": "utf16CodeUnits",
+                         "properties": {"juceVersion": "8.0.12"}, "results": results}]}
         self.assertEqual(out, json.dumps(log, indent=2).replace("\n", "\r\n") + "\n")
 
 
@@ -415,7 +417,7 @@ class StandardInputLimitTests(unittest.TestCase):
         # never held the text
         chunk = b"auto c = juce::Colour (0x123456);\n" * 32768
         total = 256 << 20
-        process = subprocess.Popen([APP, "--scan", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        process = subprocess.Popen([APP, "--scan", "-", "--juce", "8.0.12"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, env=no_display_env())
         watchdog = threading.Timer(120, process.kill)
         watchdog.start()
@@ -441,7 +443,8 @@ class StandardInputLimitTests(unittest.TestCase):
         self.assertLess(written, total, "the whole input was read")
         self.assertEqual((process.returncode, out), (0, b""))
         self.assertEqual(err.decode().splitlines(), ["tintora: <stdin>: skipped: larger than 16 MiB (the rest is left unread)",
-                                                     "tintora: 1 file, 0 colour literals, 0 warnings, 0 notes"])
+                                                     "tintora: 1 file, 0 colour literals, 0 warnings, 0 notes; read as JUCE "
+                                                     "8.0.12, as --juce says"])
         self.assertLess(usage.ru_maxrss * 1024, total // 4)
 
 

@@ -65,14 +65,11 @@ target_link_libraries (tintora_juce PUBLIC tintora_juce_graphics)
 if (TINTORA_PLATFORM STREQUAL "linux")
     target_link_libraries (tintora_juce_graphics PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS z)
 
-    # The AT-SPI bridge, juce/native/juce_linux_Accessibility.cpp, which patch
-    # 0015 includes into juce_gui_basics.cpp from the include path: a change
-    # to it recompiles that file alone. It builds where libdbus's headers are
-    # and opens the library itself at run time, so nothing links it
+    # The AT-SPI bridge (juce/patches) builds where libdbus's headers are; it
+    # opens the library itself at run time, so nothing links it
     find_package (PkgConfig REQUIRED)
     pkg_check_modules (TINTORA_DBUS REQUIRED dbus-1)
     target_include_directories (tintora_juce SYSTEM PRIVATE ${TINTORA_DBUS_INCLUDE_DIRS})
-    target_include_directories (tintora_juce PRIVATE "${CMAKE_CURRENT_LIST_DIR}/native")
 else()
     # Windows: static libpng and libjpeg-turbo built by scripts/build-windows,
     # zlib from Debian's MinGW-w64 package.

@@ -79,3 +79,9 @@ endif()
 foreach (module IN LISTS TINTORA_JUCE_MODULES)
     juce_add_module ("${_tintoraPatched}/${module}" ALIAS_NAMESPACE juce)
 endforeach()
+
+# Patch 0015 includes the AT-SPI bridge, juce/native/juce_linux_Accessibility.cpp,
+# into juce_gui_basics.cpp from the include path rather than carrying it: the
+# compiler reads it where it is, and the build's dependency scan sees it, so a
+# change to it recompiles juce_gui_basics.cpp alone
+target_include_directories (juce_gui_basics INTERFACE "${CMAKE_CURRENT_LIST_DIR}/native")

@@ -290,3 +290,97 @@ TEST_F (AccessibleWindow, TheFocusMarkShowsOnlyWithTheKeyboard)
         for (int x = 0; x < atRest.getWidth(); ++x)
             ASSERT_EQ (atRest.getPixelAt (x, y), after.getPixelAt (x, y)) << x << "," << y;
 }
+
+//==============================================================================
+// The pieces of text the Linux bridge gives a screen reader (GetTextAtOffset
+// and its kin), and what it says a change inserted and deleted; the bridge's
+// own file, compiled here as it is into JUCE
+#include <juce_linux_AccessibilityText.cpp>
+
+namespace
+{
+    using juce::AtspiText;
+    using Boundary = AtspiText::Boundary;
+
+    struct PieceCase
+    {
+        const char* text;
+        const char* which;      // at, before, after
+        int offset;
+        Boundary boundary;
+        const char* expected;
+        int start, end;
+    };
+
+    AtspiText::Piece pieceFor (const PieceCase& c)
+    {
+        const juce::String text (c.text), which (c.which);
+
+        if (which == "before")  return AtspiText::before (text, c.offset, c.boundary);
+        if (which == "after")   return AtspiText::after (text, c.offset, c.boundary);
+        return AtspiText::at (text, c.offset, c.boundary);
+    }
+}
+
+// Lines, which the finder's one-line entry cannot show, and the edges: an
+// empty text, a line break at the end, offsets outside the text
+TEST (AtspiTextPieces, LinesWordsAndEdges)
+{
+    const PieceCase cases[] =
+    {
+        { "one\ntwo\nthree", "at",     5, Boundary::lineStart, "two\n",    4,  8 },
+        { "one\ntwo\nthree", "at",     5, Boundary::lineEnd,   "\ntwo",    3,  7 },
+        { "one\ntwo\nthree", "before", 5, Boundary::lineStart, "one\n",    0,  4 },
+        { "one\ntwo\nthree", "after",  5, Boundary::lineStart, "three",    8, 13 },
+        { "one\ntwo\nthree", "at",    13, Boundary::lineStart, "three",    8, 13 },
+        { "one\n",           "at",     4, Boundary::lineStart, "",         4,  4 },
+        { "one\n",           "at",     1, Boundary::lineStart, "one\n",    0,  4 },
+        { "",                "at",     0, Boundary::wordStart, "",         0,  0 },
+        { "",                "at",     0, Boundary::character, "",         0,  0 },
+        { "rgb(30 144 255)", "at",     5, Boundary::wordStart, "30 ",      4,  7 },
+        { "rgb(30 144 255)", "at",     1, Boundary::wordEnd,   "rgb",      0,  3 },
+        { "Stop. Go! Now?",  "at",     7, Boundary::sentenceStart, "Go! ", 6, 10 },
+        { "Stop. Go! Now?",  "after",  7, Boundary::sentenceEnd, " Now?", 9, 14 },
+        { "abc",             "at",    -1, Boundary::lineStart, "",         0,  0 },
+        { "abc",             "after",  9, Boundary::character, "",         3,  3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto piece = pieceFor (c);
+        EXPECT_EQ (piece.text, juce::String (c.expected)) << c.which << " " << c.offset << " in \"" << c.text << "\"";
+        EXPECT_EQ (piece.start, c.start) << c.which << " " << c.offset << " in \"" << c.text << "\"";
+        EXPECT_EQ (piece.end, c.end) << c.which << " " << c.offset << " in \"" << c.text << "\"";
+    }
+}
+
+// A change told as what went and what came, at one offset: typing, deleting,
+// a paste over a selection, a text set anew
+TEST (AtspiTextPieces, ChangesAreOneDeleteAndOneInsertAtMost)
+{
+    struct Case { const char* before; const char* after; int offset; const char* removed; const char* inserted; };
+
+    const Case cases[] =
+    {
+        { "",        "a",       0, "",        "a" },
+        { "dodger",  "dodgerb", 6, "",        "b" },
+        { "dodgerb", "dodger",  6, "b",       "" },
+        { "aXXb",    "aYb",     1, "XX",      "Y" },
+        { "#fff",    "#ffffff", 4, "",        "fff" },
+        { "blue",    "blue",    4, "",        "" },
+        { "abc",     "",        0, "abc",     "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto change = AtspiText::changeBetween (c.before, c.after);
+        EXPECT_EQ (change.offset, c.offset) << c.before << " -> " << c.after;
+        EXPECT_EQ (change.removed, juce::String (c.removed)) << c.before << " -> " << c.after;
+        EXPECT_EQ (change.inserted, juce::String (c.inserted)) << c.before << " -> " << c.after;
+
+        // what the change says, done to the old text, gives the new one
+        const juce::String before (c.before);
+        EXPECT_EQ (before.substring (0, change.offset) + change.inserted + before.substring (change.offset + change.removed.length()),
+                   juce::String (c.after));
+    }
+}

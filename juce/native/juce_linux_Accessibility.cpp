@@ -3,6 +3,8 @@
 
    AT-SPI 2 for JUCE on Linux: the bridge between JUCE's AccessibilityHandlers
    and the desktop's accessibility bus, which screen readers such as Orca read.
+   Tintora's patch 0015 includes this file into juce_gui_basics.cpp, where
+   libdbus's headers are (juce/patches/README.md).
 
    The application is registered on the accessibility bus (found through
    AT_SPI_BUS_ADDRESS or the session bus's org.a11y.Bus) and embedded in the
@@ -19,15 +21,24 @@
    (every handler)        Accessible, Component
    actions                Action (press "click", toggle, focus, showMenu)
    value (numeric)        Value
-   value (text), text     Text
+   value (text), text     Text (juce_linux_AccessibilityText.cpp finds its
+                          words, sentences and lines, and what a change did)
    table                  Table, Selection (the selected cells)
    cell                   TableCell
    the application        Application (on the root object)
+
+   Events: focus (with window activation), names, values, the focused text's
+   caret, text inserted and deleted, a table's selection, children added and
+   removed, windows, announcements. Keys go to the registry's device event
+   controller before the program sees them (isKeyTaken), through the hook
+   the patch adds to XWindowSystem::handleWindowMessage.
 
   ==============================================================================
 */
 
 #include <dbus/dbus.h>
+
+#include "juce_linux_AccessibilityText.cpp"
 
 namespace juce
 {
@@ -76,7 +87,16 @@ struct AtspiDBusFunctions
         X (dbus_message_iter_recurse) \
         X (dbus_message_iter_append_basic) \
         X (dbus_message_iter_open_container) \
-        X (dbus_message_iter_close_container)
+        X (dbus_message_iter_close_container) \
+        X (dbus_message_get_signature) \
+        X (dbus_message_get_error_name) \
+        X (dbus_connection_send_with_reply) \
+        X (dbus_connection_read_write_dispatch) \
+        X (dbus_pending_call_get_completed) \
+        X (dbus_pending_call_steal_reply) \
+        X (dbus_pending_call_set_notify) \
+        X (dbus_pending_call_cancel) \
+        X (dbus_pending_call_unref)
 
     #define JUCE_ATSPI_DECLARE(name) decltype (&::name) name = nullptr;
     JUCE_ATSPI_DBUS_FUNCTIONS (JUCE_ATSPI_DECLARE)
@@ -193,6 +213,11 @@ public:
         return basic (DBUS_TYPE_STRING, [&] { const char* x = nullptr; dbus.dbus_message_iter_get_basic (&iter, &x); v = String::fromUTF8 (x); });
     }
 
+    bool boolean (bool& v)
+    {
+        return basic (DBUS_TYPE_BOOLEAN, [&] { dbus_bool_t x = 0; dbus.dbus_message_iter_get_basic (&iter, &x); v = x != 0; });
+    }
+
     bool real (double& v)
     {
         return basic (DBUS_TYPE_DOUBLE, [&] { dbus.dbus_message_iter_get_basic (&iter, &v); });
@@ -239,7 +264,8 @@ class AccessibilityNativeHandle
 public:
     explicit AccessibilityNativeHandle (AccessibilityHandler& h) : handler (h), id (++lastId) {}
 
-    String getPath() const          { return "/org/a11y/atspi/accessible/" + String (id); }
+    String getPath() const                  { return pathOf (id); }
+    static String pathOf (uint32 id)        { return "/org/a11y/atspi/accessible/" + String (id); }
 
     AccessibilityHandler& handler;
     const uint32 id;
@@ -271,7 +297,13 @@ public:
 
     //==============================================================================
     void add (AccessibilityNativeHandle& handle)        { handles[handle.id] = &handle; }
-    void remove (AccessibilityNativeHandle& handle)     { handles.erase (handle.id); }
+    void remove (AccessibilityNativeHandle& handle)
+    {
+        handles.erase (handle.id);
+        toldCarets.erase (handle.id);
+        toldTexts.erase (handle.id);
+        scheduleChildrenCheck();
+    }
 
     bool isConnected() const                            { return connection != nullptr; }
 
@@ -288,6 +320,9 @@ public:
         if (! isConnected())
             return;
 
+        // What came with the focus (the finder's entry) is there before it
+        checkChildren();
+
         // A screen reader follows the active window, then the focus inside it
         if (auto* window = topLevelOf (handler); window != nullptr && idOf (window) != activeWindow)
         {
@@ -300,6 +335,13 @@ public:
 
         stateChanged (handler, "focused", true);
         sendEvent (handler, "org.a11y.atspi.Event.Focus", "Focus", "", 0, 0, noValue);
+
+        // The caret is where the focus found it: only its moves are told
+        if (auto* text = handler.getTextInterface())
+        {
+            toldCarets[idOf (&handler)] = text->getTextInsertionOffset();
+            toldTexts[idOf (&handler)] = textOf (handler);
+        }
     }
 
     void nameChanged (const AccessibilityHandler& handler)
@@ -325,10 +367,202 @@ public:
                        [v = value->getCurrentValue()] (AtspiWriter& w) { w.open (DBUS_TYPE_VARIANT, "d").real (v).close(); });
     }
 
+    // JUCE tells of the caret whenever it is placed, focused or not, and
+    // often where it was already; a screen reader that hears of a caret
+    // before the focus takes the text in silently
     void caretMoved (const AccessibilityHandler& handler)
     {
-        if (auto* text = handler.getTextInterface())
-            sendEvent (handler, "org.a11y.atspi.Event.Object", "TextCaretMoved", "", text->getTextInsertionOffset(), 0, noValue);
+        auto* text = handler.getTextInterface();
+
+        if (text == nullptr || ! handler.hasFocus (false))
+            return;
+
+        const auto offset = text->getTextInsertionOffset();
+        auto& told = toldCarets[idOf (&handler)];
+
+        if (told == offset)
+            return;
+
+        told = offset;
+        sendEvent (handler, "org.a11y.atspi.Event.Object", "TextCaretMoved", "", offset, 0, noValue);
+    }
+
+    // JUCE says only that a text changed; what went and what came is found
+    // against the text told before, so that typing and deleting are echoed
+    void textChanged (const AccessibilityHandler& handler)
+    {
+        if (handler.getTextInterface() == nullptr)
+            return;
+
+        auto& told = toldTexts[idOf (&handler)];
+        const auto now = textOf (handler);
+        const auto change = AtspiText::changeBetween (told, now);
+        told = now;
+
+        const auto send = [&] (const char* detail, const String& piece)
+        {
+            if (piece.isNotEmpty())
+                sendEvent (handler, "org.a11y.atspi.Event.Object", "TextChanged", detail, change.offset, piece.length(),
+                           [piece] (AtspiWriter& w) { w.open (DBUS_TYPE_VARIANT, "s").string (piece).close(); });
+        };
+
+        send ("delete", change.removed);
+        send ("insert", change.inserted);
+    }
+
+    //==============================================================================
+    // JUCE tells nothing when a component comes or goes (shown, hidden, added),
+    // so the children a client was given are looked at again after each
+    // event, and what changed is sent as children-changed
+    void scheduleChildrenCheck()
+    {
+        if (childrenCheckPending || toldChildren.empty())
+            return;
+
+        childrenCheckPending = true;
+        MessageManager::callAsync ([]
+        {
+            if (auto* bridge = getInstanceWithoutCreating())
+                bridge->checkChildren();
+        });
+    }
+
+    void checkChildren()
+    {
+        childrenCheckPending = false;
+
+        if (! isConnected())
+            return;
+
+        for (auto it = toldChildren.begin(); it != toldChildren.end();)
+        {
+            auto* parent = it->first != 0 ? findHandler (it->first) : nullptr;
+
+            if (it->first != 0 && parent == nullptr)
+            {
+                it = toldChildren.erase (it);
+                continue;
+            }
+
+            const auto path = parent != nullptr ? referenceTo (parent).path : String (rootPath);
+            const auto now = idsOf (childrenOf (parent));
+            const auto& before = it->second;
+
+            const auto send = [&] (const char* detail, int index, uint32 child)
+            {
+                sendEventFrom (path, "org.a11y.atspi.Event.Object", "ChildrenChanged", detail, index, 0,
+                               [this, child] (AtspiWriter& w)
+                               {
+                                   w.open (DBUS_TYPE_VARIANT, "(so)").reference ({ uniqueName, AccessibilityNativeHandle::pathOf (child) }).close();
+                               });
+            };
+
+            // Removals from the last, so that each index holds when it is read
+            for (auto i = (int) before.size(); --i >= 0;)
+                if (std::find (now.begin(), now.end(), before[(size_t) i]) == now.end())
+                    send ("remove", i, before[(size_t) i]);
+
+            for (size_t i = 0; i < now.size(); ++i)
+                if (std::find (before.begin(), before.end(), now[i]) == before.end())
+                    send ("add", (int) i, now[i]);
+
+            it->second = now;
+            ++it;
+        }
+    }
+
+    //==============================================================================
+    // A key, before the program acts on it, goes to the registry's device
+    // event controller, which hands it to the screen reader's key listeners
+    // (as GTK's and Qt's bridges do): Orca hears every key, cuts its speech,
+    // echoes it, and takes its own commands for itself. True when a listener
+    // took it, so that the program never sees it.
+    bool isKeyTaken (const XKeyEvent& event)
+    {
+        if (! isConnected())
+            return false;
+
+        auto* call = dbus->dbus_message_new_method_call ("org.a11y.atspi.Registry", "/org/a11y/atspi/registry/deviceeventcontroller",
+                                                         "org.a11y.atspi.DeviceEventController", "NotifyListenersSync");
+        if (call == nullptr)
+            return false;
+
+        const auto key = describeKey (event);
+
+        // AtspiDeviceEvent, as the registry reads it from atk-bridge: type,
+        // keysym, keycode, modifiers, time, the text or the key's name, and
+        // whether it is text
+        AtspiWriter (*dbus, call).open (DBUS_TYPE_STRUCT, nullptr)
+                                 .uint32 (event.type == KeyRelease ? 1 : 0)
+                                 .int32 ((int) key.sym)
+                                 .int16 ((int) event.keycode)
+                                 .int16 ((int) (event.state & 0xffff))
+                                 .int32 ((int) event.time)
+                                 .string (key.name)
+                                 .boolean (key.isText)
+                                 .close();
+
+        // While an earlier key waits for its answer the registry is stuck:
+        // the key is told, but not waited for
+        if (unansweredKey != nullptr)
+        {
+            dbus->dbus_connection_send (connection, call, nullptr);
+            dbus->dbus_message_unref (call);
+            dbus->dbus_connection_flush (connection);
+            return false;
+        }
+
+        DBusPendingCall* pending = nullptr;
+        const auto sent = dbus->dbus_connection_send_with_reply (connection, call, &pending, DBUS_TIMEOUT_INFINITE) && pending != nullptr;
+        dbus->dbus_message_unref (call);
+
+        if (! sent)
+            return false;
+
+        dbus->dbus_connection_flush (connection);
+
+        // The screen reader may ask about the program before it answers, so
+        // calls are served meanwhile; but the window waits a short time at most
+        const auto deadline = Time::getMillisecondCounter() + (uint32) keyAnswerTimeoutMs;
+
+        while (! dbus->dbus_pending_call_get_completed (pending))
+        {
+            const auto now = Time::getMillisecondCounter();
+
+            if (now >= deadline || ! dbus->dbus_connection_read_write_dispatch (connection, (int) (deadline - now)))
+                break;
+        }
+
+        if (! dbus->dbus_pending_call_get_completed (pending))
+        {
+            if (! dbus->dbus_connection_get_is_connected (connection))
+            {
+                dbus->dbus_pending_call_cancel (pending);
+                dbus->dbus_pending_call_unref (pending);
+                disconnect();
+                return false;
+            }
+
+            unansweredKey = pending;
+            dbus->dbus_pending_call_set_notify (pending, [] (DBusPendingCall* p, void* self)
+                                                {
+                                                    static_cast<AtspiBridge*> (self)->keyAnsweredLate (p);
+                                                }, this, nullptr);
+            return false;
+        }
+
+        bool taken = false;
+
+        if (auto* reply = dbus->dbus_pending_call_steal_reply (pending))
+        {
+            if (dbus->dbus_message_get_type (reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN)
+                AtspiReader (*dbus, reply).boolean (taken);
+
+            dbus->dbus_message_unref (reply);
+        }
+
+        dbus->dbus_pending_call_unref (pending);
+        return taken;
     }
 
     // A table's selected cell changed: the cell that was selected and the one
@@ -377,15 +611,83 @@ public:
 
         lastAnnouncement = text;
         sendEventFrom (announcementPath, "org.a11y.atspi.Event.Object", "StateChanged", "showing", 1, 0, noValue);
+        scheduleChildrenCheck();
     }
 
 private:
     static constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
+    static constexpr int keyAnswerTimeoutMs = 1000;
     static constexpr const char* nullPath = "/org/a11y/atspi/null";
     static constexpr const char* announcementPath = "/org/a11y/atspi/accessible/announcement";
 
     // An event that carries no value of its own: 0 in the variant
     static void noValue (AtspiWriter& w)        { w.open (DBUS_TYPE_VARIANT, "i").int32 (0).close(); }
+
+    std::vector<uint32> idsOf (const std::vector<AccessibilityHandler*>& handlers) const
+    {
+        std::vector<uint32> ids;
+
+        for (auto* h : handlers)
+            ids.push_back (idOf (h));
+
+        return ids;
+    }
+
+    void keyAnsweredLate (DBusPendingCall* pending)
+    {
+        if (pending == unansweredKey)
+        {
+            dbus->dbus_pending_call_unref (pending);
+            unansweredKey = nullptr;
+        }
+    }
+
+    struct KeyDescription
+    {
+        KeySym sym = 0;
+        String name;
+        bool isText = false;
+    };
+
+    // The keysym with the modifiers applied (Shift+a is "A"), and what a
+    // screen reader calls the key: its text where it types one, else its
+    // keysym's name ("Tab", "Insert", "Shift_L"), which Orca matches its
+    // commands and its own modifier key against
+    static KeyDescription describeKey (const XKeyEvent& event)
+    {
+        KeyDescription key;
+        auto copy = event;
+        char chars[64] = {};
+
+        {
+            XWindowSystemUtilities::ScopedXLock xLock;
+            X11Symbols::getInstance()->xLookupString (&copy, chars, (int) sizeof (chars) - 1, &key.sym, nullptr);
+        }
+
+        juce_wchar c = 0;
+
+        if ((key.sym >= 0x20 && key.sym <= 0x7e) || (key.sym >= 0xa0 && key.sym <= 0xff))
+            c = (juce_wchar) key.sym;           // Latin-1 keysyms are their characters
+        else if ((key.sym & 0xff000000) == 0x01000000)
+            c = (juce_wchar) (key.sym & 0x00ffffff);
+
+        if (c != 0 && (event.state & ControlMask) == 0)
+        {
+            key.name = String::charToString (c);
+            key.isText = true;
+            return key;
+        }
+
+        using KeysymToString = char* (*) (KeySym);
+        static DynamicLibrary x11 ("libX11.so.6");
+        static auto keysymToString = reinterpret_cast<KeysymToString> (x11.getFunction ("XKeysymToString"));
+
+        if (keysymToString != nullptr)
+            if (auto* name = keysymToString (key.sym))
+                key.name = String::fromUTF8 (name);
+
+        return key;
+    }
 
     //==============================================================================
     // The background part: find the bus, connect, register, embed. Then the
@@ -517,6 +819,12 @@ private:
             LinuxEventLoop::registerFdCallback (fd, [this] (int) { readAndDispatch(); });
         }
 
+        keyFilterForScreenReaders = [] (const XKeyEvent& event)
+        {
+            auto* bridge = getInstanceWithoutCreating();
+            return bridge != nullptr && bridge->isKeyTaken (event);
+        };
+
         readAndDispatch();
 
         // The focus a screen reader missed while the bus was being found
@@ -589,6 +897,15 @@ private:
     {
         if (connection == nullptr)
             return;
+
+        keyFilterForScreenReaders = nullptr;
+
+        if (unansweredKey != nullptr)
+        {
+            dbus->dbus_pending_call_cancel (unansweredKey);
+            dbus->dbus_pending_call_unref (unansweredKey);
+            unansweredKey = nullptr;
+        }
 
         if (connectionFd >= 0)
             LinuxEventLoop::unregisterFdCallback (connectionFd);
@@ -720,14 +1037,31 @@ private:
 
         if (isRoot || handler != nullptr)
         {
-            reply = dbus->dbus_message_new_method_return (message);
+            const auto* expected = expectedSignature (interface, member);
+            const String given (dbus->dbus_message_get_signature (message));
+            argumentError = {};
 
-            if (reply != nullptr && ! answer (handler, interface, member, message, reply))
+            if (expected != nullptr && given != expected)
             {
-                dbus->dbus_message_unref (reply);
-                reply = dbus->dbus_message_new_error (message, DBUS_ERROR_UNKNOWN_METHOD,
-                                                      (interface + "." + member + " is not answered here").toRawUTF8());
+                argumentError = member + " takes (" + expected + "), not (" + given + ")";
             }
+            else
+            {
+                reply = dbus->dbus_message_new_method_return (message);
+
+                if (reply != nullptr && ! answer (handler, interface, member, message, reply))
+                {
+                    dbus->dbus_message_unref (reply);
+                    reply = nullptr;
+
+                    if (argumentError.isEmpty())
+                        reply = dbus->dbus_message_new_error (message, DBUS_ERROR_UNKNOWN_METHOD,
+                                                              (interface + "." + member + " is not answered here").toRawUTF8());
+                }
+            }
+
+            if (argumentError.isNotEmpty())
+                reply = dbus->dbus_message_new_error (message, DBUS_ERROR_INVALID_ARGS, argumentError.toRawUTF8());
         }
         else if (path == announcementPath)
         {
@@ -914,12 +1248,14 @@ private:
             if (! r.int32 (index) || ! isPositiveAndBelow (index, (int) children.size()))
                 return false;
 
+            toldChildren[idOf (handler)] = idsOf (children);
             w.reference (referenceTo (children[(size_t) index]));
             return true;
         }
 
         if (member == "GetChildren")
         {
+            toldChildren[idOf (handler)] = idsOf (children);
             w.open (DBUS_TYPE_ARRAY, "(so)");
 
             for (auto* child : children)
@@ -1090,7 +1426,12 @@ private:
             if (name == "Name")             w.string (handler != nullptr ? handler->getTitle() : applicationName());
             else if (name == "Description") w.string (handler != nullptr ? handler->getDescription() : String());
             else if (name == "Parent")      w.reference (parentOf (handler));
-            else if (name == "ChildCount")  w.int32 ((int) childrenOf (handler).size());
+            else if (name == "ChildCount")
+            {
+                const auto children = childrenOf (handler);
+                toldChildren[idOf (handler)] = idsOf (children);
+                w.int32 ((int) children.size());
+            }
             else if (name == "Locale")      w.string (SystemStats::getUserLanguage());
             else if (name == "AccessibleId") w.string (handler != nullptr ? handler->getComponent().getComponentID() : String());
             else if (name == "HelpText")    w.string (handler != nullptr ? handler->getHelp() : String());
@@ -1450,6 +1791,35 @@ private:
         return {};
     }
 
+    // The arguments a method takes, where a wrong type must be refused with
+    // a clear error rather than read as something else
+    static const char* expectedSignature (const String& interface, const String& member)
+    {
+        if (interface != "org.a11y.atspi.Text")
+            return nullptr;
+
+        static const std::map<String, const char*> text
+        {
+            { "GetText", "ii" }, { "SetCaretOffset", "i" }, { "GetCaretOffset", "" },
+            { "GetTextBeforeOffset", "iu" }, { "GetTextAtOffset", "iu" }, { "GetTextAfterOffset", "iu" },
+            { "GetStringAtOffset", "iu" }, { "GetCharacterAtOffset", "i" },
+            { "GetAttributeValue", "is" }, { "GetAttributes", "i" }, { "GetAttributeRun", "ib" },
+            { "GetDefaultAttributes", "" }, { "GetDefaultAttributeSet", "" },
+            { "GetCharacterExtents", "iu" }, { "GetRangeExtents", "iiu" }, { "GetOffsetAtPoint", "iiu" },
+            { "GetNSelections", "" }, { "GetSelection", "i" }, { "AddSelection", "ii" },
+            { "RemoveSelection", "i" }, { "SetSelection", "iii" }
+        };
+
+        const auto it = text.find (member);
+        return it != text.end() ? it->second : nullptr;
+    }
+
+    bool refuseArguments (const String& why)
+    {
+        argumentError = why;
+        return false;
+    }
+
     bool answerText (AccessibilityHandler& handler, const String& member, DBusMessage* call, DBusMessage* reply)
     {
         AtspiReader r (*dbus, call);
@@ -1457,8 +1827,16 @@ private:
         const auto text = textOf (handler);
         const auto length = text.length();
         auto* textInterface = handler.getTextInterface();
-        int start = 0, end = 0;
+        const auto caret = textInterface != nullptr ? jlimit (0, length, textInterface->getTextInsertionOffset()) : 0;
+        const auto selection = textInterface != nullptr ? textInterface->getSelection() : Range<int>();
+        const auto isOffset = [length] (int offset) { return isPositiveAndNotGreaterThan (offset, length); };
+        int start = 0, end = 0, index = 0;
         uint32 kind = 0;
+
+        const auto writePiece = [&w] (const AtspiText::Piece& piece)
+        {
+            w.string (piece.text).int32 (piece.start).int32 (piece.end);
+        };
 
         if (member == "GetText" && r.int32 (start) && r.int32 (end))
         {
@@ -1470,83 +1848,119 @@ private:
             return true;
         }
 
+        if ((member == "GetTextAtOffset" || member == "GetTextBeforeOffset" || member == "GetTextAfterOffset")
+             && r.int32 (start) && r.uint32 (kind))
+        {
+            if (! AtspiText::isValidBoundary (kind))
+                return refuseArguments ("no text boundary type " + String (kind) + " (0 to 6)");
+
+            const auto type = (AtspiText::Boundary) kind;
+
+            if (member == "GetTextAtOffset")            writePiece (AtspiText::at (text, start, type));
+            else if (member == "GetTextBeforeOffset")   writePiece (AtspiText::before (text, start, type));
+            else                                        writePiece (AtspiText::after (text, start, type));
+
+            return true;
+        }
+
+        if (member == "GetStringAtOffset" && r.int32 (start) && r.uint32 (kind))
+        {
+            if (! AtspiText::isValidGranularity (kind))
+                return refuseArguments ("no text granularity " + String (kind) + " (0 to 4)");
+
+            writePiece (AtspiText::stringAt (text, start, (AtspiText::Granularity) kind));
+            return true;
+        }
+
         if (member == "GetCharacterAtOffset" && r.int32 (start))
         {
             w.int32 (isPositiveAndBelow (start, length) ? (int) text[start] : 0);
             return true;
         }
 
-        if (member == "GetCaretOffset")     { w.int32 (textInterface != nullptr ? textInterface->getTextInsertionOffset() : 0); return true; }
+        if (member == "GetCaretOffset")
+        {
+            w.int32 (caret);
+            return true;
+        }
+
         if (member == "GetNSelections")
         {
-            w.int32 (textInterface != nullptr && ! textInterface->getSelection().isEmpty() ? 1 : 0);
+            w.int32 (selection.isEmpty() ? 0 : 1);
             return true;
         }
 
-        if (member == "GetSelection" && r.int32 (start))
+        // One selection at most, as JUCE's text has
+        if (member == "GetSelection" && r.int32 (index))
         {
-            const auto selection = textInterface != nullptr ? textInterface->getSelection() : Range<int>();
-            w.int32 (selection.getStart()).int32 (selection.getEnd());
+            if (index != 0)
+                return refuseArguments ("no selection " + String (index) + ": there is one at most");
+
+            w.int32 (selection.isEmpty() ? caret : selection.getStart()).int32 (selection.isEmpty() ? caret : selection.getEnd());
             return true;
         }
 
-        if ((member == "SetCaretOffset" || member == "SetSelection" || member == "AddSelection") && textInterface != nullptr)
+        const auto select = [&] (Range<int> range)
         {
-            int index = 0;
-
-            if (member == "SetSelection" && ! r.int32 (index))
+            if (textInterface == nullptr || ! isOffset (range.getStart()) || ! isOffset (range.getEnd()))
                 return false;
 
-            if (! r.int32 (start))
-                return false;
+            textInterface->setSelection (range);
+            return true;
+        };
 
-            if (member != "SetCaretOffset" && ! r.int32 (end))
-                return false;
-
-            if (member == "SetCaretOffset")
-                end = start;
-
-            textInterface->setSelection ({ jlimit (0, length, jmin (start, end)), jlimit (0, length, jmax (start, end)) });
-            w.boolean (true);
+        if (member == "SetCaretOffset" && r.int32 (start))
+        {
+            w.boolean (select ({ start, start }));
             return true;
         }
 
-        if (member == "GetStringAtOffset" && r.int32 (start) && r.uint32 (kind))
+        if (member == "AddSelection" && r.int32 (start) && r.int32 (end))
         {
-            // Characters one by one; words between spaces; a line, a sentence
-            // or a paragraph is the whole text (these hold one line)
-            Range<int> range (0, length);
+            w.boolean (selection.isEmpty() && start != end && select ({ jmin (start, end), jmax (start, end) }));
+            return true;
+        }
 
-            if (kind == 0)
+        if (member == "SetSelection" && r.int32 (index) && r.int32 (start) && r.int32 (end))
+        {
+            w.boolean (index == 0 && select ({ jmin (start, end), jmax (start, end) }));
+            return true;
+        }
+
+        if (member == "RemoveSelection" && r.int32 (index))
+        {
+            w.boolean (index == 0 && ! selection.isEmpty() && select ({ caret, caret }));
+            return true;
+        }
+
+        if ((member == "GetCharacterExtents" && r.int32 (start) && r.uint32 (kind))
+            || (member == "GetRangeExtents" && r.int32 (start) && r.int32 (end) && r.uint32 (kind)))
+        {
+            if (member == "GetCharacterExtents")
+                end = start + 1;
+
+            Rectangle<int> bounds;
+
+            if (textInterface != nullptr && isOffset (start) && isOffset (end) && start < end)
             {
-                range = isPositiveAndBelow (start, length) ? Range<int> (start, start + 1) : Range<int> (start, start);
+                bounds = textInterface->getTextBounds ({ start, end }).getBounds();
+
+                if (kind != 0)
+                    bounds -= extentsOf (handler, 0).getPosition() - extentsOf (handler, kind).getPosition();
             }
-            else if (kind == 1 && isPositiveAndBelow (start, length))
-            {
-                int b = start, e = start;
-
-                while (b > 0 && ! CharacterFunctions::isWhitespace (text[b - 1]))  --b;
-                while (e < length && ! CharacterFunctions::isWhitespace (text[e]))  ++e;
-
-                range = { b, e };
-            }
-
-            w.string (text.substring (range.getStart(), range.getEnd())).int32 (range.getStart()).int32 (range.getEnd());
-            return true;
-        }
-
-        if (member == "GetCharacterExtents" && r.int32 (start) && r.uint32 (kind) && textInterface != nullptr)
-        {
-            auto bounds = textInterface->getTextBounds ({ start, start + 1 }).getBounds();
-
-            if (kind != 0)
-                bounds -= extentsOf (handler, 0).getPosition() - extentsOf (handler, kind).getPosition();
 
             w.int32 (bounds.getX()).int32 (bounds.getY()).int32 (bounds.getWidth()).int32 (bounds.getHeight());
             return true;
         }
 
-        if (member == "GetDefaultAttributes")
+        if (member == "GetOffsetAtPoint" && r.int32 (start) && r.int32 (end) && r.uint32 (kind))
+        {
+            auto point = Point<int> (start, end) + extentsOf (handler, 0).getPosition() - extentsOf (handler, kind).getPosition();
+            w.int32 (textInterface != nullptr && extentsOf (handler, 0).contains (point) ? textInterface->getOffsetAtPoint (point) : -1);
+            return true;
+        }
+
+        if (member == "GetDefaultAttributes" || member == "GetDefaultAttributeSet")
         {
             w.open (DBUS_TYPE_ARRAY, "{ss}").close();
             return true;
@@ -1555,6 +1969,12 @@ private:
         if (member == "GetAttributeRun" || member == "GetAttributes")
         {
             w.open (DBUS_TYPE_ARRAY, "{ss}").close().int32 (0).int32 (length);
+            return true;
+        }
+
+        if (member == "GetAttributeValue")
+        {
+            w.string ({}).int32 (0).int32 (length).boolean (false);
             return true;
         }
 
@@ -1788,7 +2208,13 @@ private:
     int applicationId = 0;
     uint32 activeWindow = 0;
     String lastAnnouncement;
+    String argumentError;       // set by an answer that refuses its arguments
     std::map<uint32, std::set<uint32>> lastSelected;
+    std::map<uint32, int> toldCarets;
+    std::map<uint32, String> toldTexts;
+    std::map<uint32, std::vector<uint32>> toldChildren;     // by parent; the application is 0
+    bool childrenCheckPending = false;
+    DBusPendingCall* unansweredKey = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (AtspiBridge)
 };
@@ -1838,6 +2264,8 @@ void notifyAccessibilityEventInternal (const AccessibilityHandler& handler, Inte
     if (bridge == nullptr)
         return;
 
+    bridge->scheduleChildrenCheck();
+
     switch (eventType)
     {
         case InternalAccessibilityEvent::focusChanged:
@@ -1856,7 +2284,7 @@ void notifyAccessibilityEventInternal (const AccessibilityHandler& handler, Inte
             break;
 
         // Handlers are made when first asked for, so their coming says
-        // nothing new; a client that asks sees what there is
+        // nothing of itself; the children check above sees what changed
         case InternalAccessibilityEvent::elementCreated:
         case InternalAccessibilityEvent::elementDestroyed:
         case InternalAccessibilityEvent::elementMovedOrResized:
@@ -1871,18 +2299,16 @@ void AccessibilityHandler::notifyAccessibilityEvent (AccessibilityEvent eventTyp
     if (bridge == nullptr)
         return;
 
+    bridge->scheduleChildrenCheck();
+
     switch (eventType)
     {
         case AccessibilityEvent::titleChanged:          bridge->nameChanged (*this); break;
         case AccessibilityEvent::valueChanged:          bridge->valueChanged (*this); break;
         case AccessibilityEvent::textSelectionChanged:  bridge->caretMoved (*this); break;
         case AccessibilityEvent::rowSelectionChanged:   bridge->selectionChanged (*this); break;
-
-        // Not sent: AT-SPI wants the text inserted or deleted, which JUCE
-        // does not say, and which children came or went
-        case AccessibilityEvent::textChanged:
-        case AccessibilityEvent::structureChanged:
-            break;
+        case AccessibilityEvent::textChanged:           bridge->textChanged (*this); break;
+        case AccessibilityEvent::structureChanged:      break;
     }
 }
 

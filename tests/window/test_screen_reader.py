@@ -56,9 +56,10 @@ class AccessibilityBus:
         self.folder.cleanup()
 
 
-class ScreenReaderTests(unittest.TestCase):
-    """One bus for the class; pyatspi is loaded once it is there (libatspi
-    finds the bus when it starts) and the program is started for each test."""
+class ScreenReaderSession:
+    """What a test class that reads the program with pyatspi shares: one bus
+    for the class; pyatspi is loaded once it is there (libatspi finds the bus
+    when it starts) and the program is started for each test."""
 
     @classmethod
     def setUpClass(cls):
@@ -143,7 +144,8 @@ class ScreenReaderTests(unittest.TestCase):
         run("xdotool", "windowactivate", "--sync", str(self.app.window), check=False)
         run("xdotool", "key", "--clearmodifiers", *keys)
 
-    # -- the tests -------------------------------------------------------
+
+class ScreenReaderTests(ScreenReaderSession, unittest.TestCase):
     def test_walks_frame_drop_down_table_of_named_cells_link_and_strip(self):
         pyatspi = self.pyatspi
         app = self.application()

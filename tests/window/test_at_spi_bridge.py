@@ -324,6 +324,32 @@ class KeyTests(BridgeSession, unittest.TestCase):
         self.assertEqual([h[5] for h in heard[2:4]], [False, False], heard)
 
 
+    def test_a_listener_that_answers_late_holds_no_key(self):
+        # The listener would take Tab, but answers only once the program has
+        # acted on it: the program waits a short while, not for the answer;
+        # and the keys after it go on while that answer is still to come
+        pyatspi = self.pyatspi
+        grid = self.child(self.frame(), pyatspi.ROLE_TABLE).queryTable()
+        a1, a2 = grid.getAccessibleAt(0, 0), grid.getAccessibleAt(0, 1)
+        self.listen("object:state-changed:focused")
+        acted = []
+
+        def answer_late(event):
+            if event.event_string == "Tab" and not acted:
+                acted.append(bool(wait_for(lambda: self.fresh(a1).getState().contains(pyatspi.STATE_FOCUSED),
+                                           timeout=20)))
+                return True
+            return False
+
+        heard = self.keystroke_listener(answer_late)
+        self.key("Tab")
+        self.heard_within(acted, 1, timeout=30)
+        self.assertEqual(acted, [True], "the program waited for the listener's answer")
+        self.key("Right")
+        focused = lambda e: e[0] == "object:state-changed:focused" and e[2] == 1 and e[1].name == a2.name
+        self.assertIsNotNone(self.wait_for_event(focused), f"Right after it did not reach the chart: {heard}")
+
+
 class NoRegistryKeyTests(unittest.TestCase):
     """Keys work as ever where the bus has no registry to tell them to"""
 

@@ -237,8 +237,14 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
         literal.alphaOutOfRange = found.alphaOutOfRange;
         literal.role = found.role;
 
+        literal.nameFits = found.nameFits;
+
         if (found.alphaOutOfRange)
+        {
             literal.alphaRange = range (found.alphaBegin, found.alphaEnd);
+            const auto alpha = source.substr (found.alphaBegin, found.alphaEnd - found.alphaBegin);
+            literal.alphaText = SafeText::excerpt (SafeText::fromBytes (alpha.data(), alpha.size()), 40).toStdString();
+        }
 
         const auto code = source.substr (found.begin, found.end - found.begin);
         literal.code = SafeText::excerpt (SafeText::fromBytes (code.data(), code.size()), 160).toStdString();

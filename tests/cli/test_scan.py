@@ -409,6 +409,41 @@ class FormatLayoutTests(unittest.TestCase):
         self.assertEqual(out, json.dumps(log, indent=2).replace("\n", "\r\n") + "\n")
 
 
+class JuceVersionTests(unittest.TestCase):
+    """Which JUCE the code is read as: --juce, else what the tree says"""
+
+    def test_the_version_decides_how_fromHSV_reads_a_uint8_alpha(self):
+        code = "auto c = juce::Colour::fromHSV (0.1f, 0.2f, 0.3f, (juce::uint8) 128);\n"
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "Source"))
+            with open(os.path.join(root, "Source", "Look.cpp"), "w") as file:
+                file.write(code)
+
+            def colour(*options):
+                status, out, err = scan("Source", "--format", "json", *options, cwd=root)
+                found = json.loads(out)
+                rules = [d["rule"] for d in found["diagnostics"]]
+                return status, found["colour"], rules, found["juceVersion"], err.splitlines()[-1].split("; ")[-1]
+
+            # JUCE 8.0.11 on: a uint8 alpha; before, 128.0f clipped to opaque, which alpha-range says
+            self.assertEqual(colour(), (0, "0x804c463d", [], "8.0.12",
+                                        "read as JUCE 8.0.12, the latest known (nothing in the tree says which)"))
+            self.assertEqual(colour("--juce", "7.0.5"), (1, "0xff4c463d", ["alpha-range"], "7.0.5",
+                                                         "read as JUCE 7.0.5, as --juce says"))
+
+            # A file inside a project reads as its project's CMake says
+            with open(os.path.join(root, "CMakeLists.txt"), "w") as file:
+                file.write("cmake_minimum_required (VERSION 3.22)\nfind_package (JUCE 7.0.5 CONFIG REQUIRED)\n")
+            status, out, err = scan("Source/Look.cpp", "--format", "json", cwd=root)
+            self.assertEqual((json.loads(out)["colour"], json.loads(out)["juceVersion"]), ("0xff4c463d", "7.0.5"))
+            self.assertIn("read as JUCE 7.0.5, as ", err)
+
+        for bad in ("8.0.x", "", "8.0.12.1", "-1"):
+            status, out, err = scan("-", "--juce", bad)
+            self.assertEqual((status, out), (2, ""), bad)
+            self.assertIn("--juce takes a JUCE version", err)
+
+
 class StandardInputLimitTests(unittest.TestCase):
     def test_standard_input_past_16_mib_is_skipped_without_reading_it_all(self):
         # 256 MiB offered through a pipe: the scan reads a little past 16 MiB,

@@ -3,6 +3,7 @@
 #include "chart/ChartTable.h"
 #include "chart/FinderStrip.h"
 #include "chart/GUI.h"
+#include "chart/SpokenText.h"
 #include "chart/SwatchLocator.h"
 #include "colour/ColourCatalogue.h"
 
@@ -95,7 +96,7 @@ TEST_F (AccessibleWindow, TheWindowReadsDropDownChartLinkStrip)
 
     const auto children = root->getChildren();
     ASSERT_EQ (children.size(), 3u);
-    EXPECT_EQ (children[0]->getTitle(), "Tintora Name & Value");
+    EXPECT_EQ (children[0]->getTitle(), "JUCE colour");
     EXPECT_EQ (children[1]->getTitle(), "Colour chart");
     EXPECT_EQ (children[2]->getTitle(), "KESTRAVO");
     EXPECT_TRUE (children[2]->getActions().contains (juce::AccessibilityActionType::press));
@@ -106,10 +107,18 @@ TEST_F (AccessibleWindow, TheWindowReadsDropDownChartLinkStrip)
     // After a find, the strip with the answer as its name
     gui->findColour ("#1e90ff");
     const auto withStrip = root->getChildren();
-    ASSERT_EQ (withStrip.size(), 4u);
+    ASSERT_GE (withStrip.size(), 4u);
     EXPECT_EQ (withStrip[3]->getRole(), AccessibilityRole::staticText);
+
+    // then the strip's offers, each a button named
+    for (size_t i = 4; i < withStrip.size(); ++i)
+    {
+        EXPECT_EQ (withStrip[i]->getRole(), AccessibilityRole::button);
+        EXPECT_TRUE (withStrip[i]->getTitle().isNotEmpty());
+    }
+
     EXPECT_TRUE (withStrip[3]->getTitle().contains ("dodgerblue")) << withStrip[3]->getTitle();
-    EXPECT_EQ (withStrip[0]->getValueInterface()->getCurrentValueAsString(), entryText (ColourCatalogue::findByName ("dodgerblue")->id));
+    EXPECT_EQ (withStrip[0]->getValueInterface()->getCurrentValueAsString(), cell ('C', 10)->getTitle());
 
     gui->findColour ("no colour at all");
     EXPECT_TRUE (withStrip[3]->getTitle().containsIgnoreCase ("not a colour")) << withStrip[3]->getTitle();
@@ -124,7 +133,7 @@ TEST_F (AccessibleWindow, TheChartIsATableOfNamedCells)
     EXPECT_EQ (shape->getNumRows(), 9);
     EXPECT_EQ (shape->getNumColumns(), 17);
 
-    EXPECT_EQ (cell ('C', 10)->getTitle(), "C 10 dodgerblue (0xff1e90ff)");
+    EXPECT_EQ (cell ('C', 10)->getTitle(), "C10, dodgerblue, red 30, green 144, blue 255");
 
     int cells = 0;
 
@@ -133,7 +142,7 @@ TEST_F (AccessibleWindow, TheChartIsATableOfNamedCells)
         const auto* rowHandler = shape->getRowHandler (row);
         ASSERT_NE (rowHandler, nullptr);
         EXPECT_EQ (rowHandler->getRole(), AccessibilityRole::row);
-        EXPECT_EQ (rowHandler->getTitle(), juce::String::charToString ((juce::juce_wchar) ('A' + row)));
+        EXPECT_EQ (rowHandler->getTitle(), "Row " + juce::String::charToString ((juce::juce_wchar) ('A' + row)));
         EXPECT_EQ (rowHandler->getParent(), table);
 
         for (int column = 0; column < 17; ++column)
@@ -154,7 +163,7 @@ TEST_F (AccessibleWindow, TheChartIsATableOfNamedCells)
             ASSERT_NE (swatch, nullptr);
             EXPECT_EQ (swatch->row - 'A', row);
             EXPECT_EQ (swatch->column - 1, column);
-            EXPECT_EQ (c->getTitle(), entryText (swatch->id));
+            EXPECT_EQ (c->getTitle(), SpokenText::swatch (*swatch));
             EXPECT_EQ (c->getRole(), AccessibilityRole::cell);
             EXPECT_EQ (c->getParent(), rowHandler);
             EXPECT_EQ (c->getCellInterface()->getTableHandler(), table);

@@ -155,7 +155,7 @@ class ScreenReaderTests(ScreenReaderSession, unittest.TestCase):
         self.assertEqual([c.getRole() for c in frame],
                          [pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_LINK])
         combo, table, link = frame[0], frame[1], frame[2]
-        self.assertEqual(combo.name, "Tintora Name & Value")
+        self.assertEqual(combo.name, "JUCE colour")
         self.assertEqual(link.name, "KESTRAVO")
         self.assertIn("click", [link.queryAction().getName(i) for i in range(link.queryAction().nActions)])
         self.assertEqual(table.name, "Colour chart")
@@ -167,9 +167,9 @@ class ScreenReaderTests(ScreenReaderSession, unittest.TestCase):
 
         grid = table.queryTable()
         self.assertEqual((grid.nRows, grid.nColumns), (9, 17))
-        self.assertEqual(grid.getAccessibleAt(2, 9).name, "C 10 dodgerblue (0xff1e90ff)")
+        self.assertEqual(grid.getAccessibleAt(2, 9).name, "C10, dodgerblue, red 30, green 144, blue 255")
         self.assertEqual([grid.getColumnHeader(c).name for c in range(17)], [str(c) for c in range(1, 18)])
-        self.assertEqual([grid.getRowHeader(r).name for r in range(9)], list("ABCDEFGHI"))
+        self.assertEqual([grid.getRowHeader(r).name for r in range(9)], [f"Row {r}" for r in "ABCDEFGHI"])
 
         # every swatch of the layout a cell, named as its entry, where it is drawn
         named = 0
@@ -178,7 +178,7 @@ class ScreenReaderTests(ScreenReaderSession, unittest.TestCase):
             cell = grid.getAccessibleAt(r, c)
             self.assertIsNotNone(cell, f"{row} {column}")
             self.assertEqual(cell.getRole(), pyatspi.ROLE_TABLE_CELL)
-            self.assertTrue(cell.name.startswith(f"{row} {column} {name} ("), cell.name)
+            self.assertTrue(cell.name.startswith(f"{row}{column}, {name}, "), cell.name)
             e = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             self.assertEqual((e.x - x, e.y - y, e.width, e.height), (int(sx), int(sy), int(sw), int(sh)), cell.name)
             self.assertEqual(tuple(cell.queryTableCell().position)[-2:], (r, c))

@@ -386,15 +386,15 @@ class WineCommandLineTests(unittest.TestCase):
     def test_the_windows_accessibility_tree_is_the_linux_ones(self):
         # What UI Automation serves (JUCE's handlers of the real window, walked
         # in-process by the tree tool), line for line as on Linux: roles, names,
-        # values, states, actions and the table's 9 x 17 cells, at rest and
-        # after a cell's press and a find
+        # values, descriptions, states, actions and the table's 9 x 17 cells,
+        # at rest, after a cell's press and a find, and in contrast on white
         tool = os.path.join(os.path.dirname(EXE), "..", "..", "..", "tools", "tintora_accessibility_tree.exe")
         linux = subprocess.run([os.environ["TINTORA_TREE_TOOL"]], capture_output=True, timeout=60)
         windows = subprocess.run(["wine", tool], capture_output=True, timeout=300, env=wine_env(PREFIX))
         self.assertEqual(linux.returncode, 0, linux.stderr.decode(errors="replace"))
         self.assertEqual(windows.returncode, 0, windows.stderr.decode(errors="replace"))
         self.assertEqual(windows.stdout.replace(b"\r\n", b"\n").decode(), linux.stdout.decode())
-        self.assertEqual(linux.stdout.decode().count('    cell "'), 2 * 143)
+        self.assertEqual(linux.stdout.decode().count('    cell "'), 3 * 143)
 
     def test_answers_a_language_server_session_through_its_pipes(self):
         # The protocol test's session of a document's colours, picker forms,

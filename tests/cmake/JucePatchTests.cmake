@@ -43,7 +43,8 @@ set (marks
     "juce_gui_basics/widgets/juce_ComboBox.cpp|comboBox.getTextWhenNothingSelected()"
     "juce_gui_basics/juce_gui_basics.cpp|#include <juce_linux_Accessibility.cpp>"
     "juce_gui_basics/menus/juce_PopupMenu.cpp|bool endsOpeningClick() const"
-    "juce_gui_basics/native/juce_win32_Windowing.cpp|if ((styleFlags & windowIsTemporary) == 0)")
+    "juce_gui_basics/native/juce_win32_Windowing.cpp|if ((styleFlags & windowIsTemporary) == 0)"
+    "juce_gui_basics/widgets/juce_ComboBox.cpp|KeyPress (KeyPress::downKey, ModifierKeys::altModifier, 0)")
 foreach (mark IN LISTS marks)
     string (REPLACE "|" ";" parts "${mark}")
     list (GET parts 0 file)

@@ -324,21 +324,24 @@ public:
 
                 k = last;
             }
-            else if (isWord (k, "Colour"))
+            else if (token.kind != Kind::identifier)
             {
-                readColour (k);
+                continue;
             }
-            else if (isWord (k, "Colours"))
+            else if (source[token.begin] == 'C')     // most words are none of these: one look decides
             {
-                readName (k);
+                if (isWord (k, "Colour"))
+                    readColour (k);
+                else if (isWord (k, "Colours"))
+                    readName (k);
+                else if (isWord (k, "ColourScheme"))
+                    readScheme (k);
+                else if (isWord (k, "ColourGradient"))
+                    gradients.push_back (k);
             }
-            else if (isWord (k, "ColourScheme") || isWord (k, "setColourScheme"))
+            else if (isWord (k, "setColourScheme"))
             {
                 readScheme (k);
-            }
-            else if (isWord (k, "ColourGradient"))
-            {
-                gradients.push_back (k);
             }
         }
 

@@ -135,11 +135,14 @@ class SoakTests(unittest.TestCase):
 
     def every_kind_of_action(self, app):
         """Each thing the input below can do, once: browse the whole list,
-        pick from it, select a swatch, copy it, copy from the swatch menu,
+        pick from it, choose every entry from the keyboard, select a swatch, copy it, copy from the swatch menu,
         walk the chart from the keyboard and select from it, focus and
         follow the link."""
         app.open_list()
         run("xdotool", "key", "--delay", "30", *(["Page_Down"] * 8), "End", "Home", "Down", "Return")
+        # every entry chosen from the keyboard once: the box draws each one's
+        # text, which JUCE keeps (its last 128 glyph arrangements) for good
+        run("xdotool", "key", "--delay", "10", *(["Up"] * 142), *(["Down"] * 142))
         app.click(*swatch_centre("C", 10))
         run("xdotool", "key", "ctrl+c")
         run("xdotool", "click", "3")

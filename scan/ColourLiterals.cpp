@@ -1204,6 +1204,12 @@ private:
         if (ranges.size() != std::size (schemeRoles))
             return;
 
+        // juce::LookAndFeel_V4::ColourScheme, or a function of one
+        bool qualified = false;
+
+        for (size_t back = 1; back <= 6 && back <= k && ! qualified; ++back)
+            qualified = isWord (k - back, "juce");
+
         for (size_t i = 0; i < ranges.size(); ++i)
         {
             const auto [a, b] = ranges[i];
@@ -1216,6 +1222,7 @@ private:
                 Literal literal;
                 literal.form = Form::colourScheme;
                 literal.role = schemeRoles[i];
+                literal.inQualifiedScheme = qualified;
                 literal.begin = literal.replaceBegin = tokens[a].begin;
                 literal.end = literal.replaceEnd = tokens[b - 1].end;
                 literal.colour = juce::Colour (asUint32 (*value));

@@ -61,8 +61,11 @@ namespace ColourLiterals
         bool alphaOutOfRange = false;
         std::uint32_t alphaBegin = 0, alphaEnd = 0;
 
-        // In a ColourScheme list: the UIColour it stands for ("windowBackground")
+        // In a ColourScheme list: the UIColour it stands for ("windowBackground"),
+        // and whether the list is written juce::…ColourScheme, so that a name
+        // written there should say juce:: too
         const char* role = nullptr;
+        bool inQualifiedScheme = false;
 
         // Whether a juce::Colours name can be written where replaceBegin…End
         // stands: not in a ternary's branch inside Colour (…), whose other

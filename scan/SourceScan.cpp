@@ -261,7 +261,7 @@ void scan (std::string_view source, Workspace& workspace, ScanReport::File& resu
         }
 
         literal.replaceRange = range (found.replaceBegin, found.replaceEnd);
-        literal.qualified = code.rfind ("juce", 0) == 0 || code.rfind ("::juce", 0) == 0;
+        literal.qualified = found.inQualifiedScheme || code.rfind ("juce", 0) == 0 || code.rfind ("::juce", 0) == 0;
         result.literals.push_back (std::move (literal));
     }
 }

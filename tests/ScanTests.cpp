@@ -537,6 +537,10 @@ TEST (ColourLiterals, AColourSchemeListGivesNineColoursByRole)
         }
     }
 
+    // A list written juce::…ColourScheme wants names written juce:: too
+    EXPECT_TRUE (literalsIn (cases[2].code)[0].inQualifiedScheme);
+    EXPECT_FALSE (literalsIn (cases[0].code)[0].inQualifiedScheme);
+
     // An entry that is not written out is counted as skipped; fewer than
     // nine are not a scheme (it would not compile)
     int skipped = 0;

@@ -622,29 +622,6 @@ private:
         return values;
     }
 
-    // The values of all the arguments, or nothing if one is not a literal;
-    // `declaration` when they are a function's parameters instead
-    std::optional<std::vector<Value>> evaluateAll (size_t open, size_t close, bool& declaration) const
-    {
-        const auto values = evaluateArguments (arguments (open, close));
-        declaration = ! values.has_value();
-
-        if (declaration)
-            return std::nullopt;
-
-        std::vector<Value> known;
-
-        for (const auto& value : *values)
-        {
-            if (! value)
-                return std::nullopt;
-
-            known.push_back (*value);
-        }
-
-        return known;
-    }
-
     // cond ? a : b, at the top level of tokens a…b: the two branches
     std::optional<std::pair<std::pair<size_t, size_t>, std::pair<size_t, size_t>>> branches (size_t a, size_t b) const
     {
@@ -1181,8 +1158,8 @@ private:
                     while (isWord (q, "const") || isWord (q, "noexcept") || isWord (q, "override"))
                         ++q;
 
-                    if (is (q, '{') && isWord (q + 1, "return"))
-                        open = is (q + 2, '{') ? q + 2 : isWord (q + 2, "ColourScheme") ? none : none;
+                    if (is (q, '{') && isWord (q + 1, "return") && is (q + 2, '{'))
+                        open = q + 2;
                 }
                 else if (close != none)
                 {

@@ -35,7 +35,7 @@ namespace ScanReport
         bool alphaOutOfRange = false;   // written beyond what JUCE takes…
         Range alphaRange;               // …here
         const char* role = nullptr;     // a ColourScheme's UIColour
-        std::string alphaText;          // what is written at alphaRange, when known (else read from code)
+        std::string alphaText;          // what is written at alphaRange, as the reader found it (empty: not known)
 
         bool alphaLeftOut = false;
         Range fixRange;                 // the number or string to write instead…

@@ -67,46 +67,6 @@ std::optional<std::string> transparentText (const std::string& opaque)
 }
 
 //==============================================================================
-// What is written where an alpha stands, for a message: the reader's text,
-// else the same columns of the code when they are on its first line (the
-// code is the source with each blank made a space, so the columns agree there)
-std::string alphaWritten (const Literal& literal)
-{
-    if (! literal.alphaText.empty())
-        return literal.alphaText;
-
-    const auto& at = literal.alphaRange;
-
-    if (at.line != literal.range.line || at.endLine != at.line || at.column < literal.range.column || at.endColumn <= at.column)
-        return {};
-
-    // Columns count UTF-16 units; the code is UTF-8
-    const auto& code = literal.code;
-    const auto byteOf = [&code] (int units) -> std::optional<size_t>
-    {
-        size_t i = 0;
-
-        for (; units > 0 && i < code.size(); --units)
-        {
-            const auto c = (unsigned char) code[i];
-            const auto length = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-            units -= length == 4 ? 1 : 0;
-            i += (size_t) length;
-        }
-
-        return units == 0 && i <= code.size() ? std::optional<size_t> (i) : std::nullopt;
-    };
-
-    const auto begin = byteOf (at.column - literal.range.column);
-    const auto end = byteOf (at.endColumn - literal.range.column);
-    const std::string cut ("\xe2\x80\xa6");     // where the code was cut short
-
-    if (! begin || ! end || *end > code.size() || code.find (cut, *begin) < *end)
-        return {};
-
-    return code.substr (*begin, *end - *begin);
-}
-
 // The number in what was written as an alpha, as C++ reads it
 struct WrittenAlpha
 {
@@ -207,7 +167,7 @@ std::string alphaOutcome (int alpha)
 // it: a float is clipped to 0-1, an integer made a uint8 wraps
 std::string alphaRangeMessage (const Literal& literal)
 {
-    const auto written = alphaWritten (literal);
+    const auto& written = literal.alphaText;
     const auto alpha = readAlpha (written);
     const auto what = "alpha " + written;
     const auto clipped = [&what] (bool below)

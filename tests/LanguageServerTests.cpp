@@ -649,6 +649,7 @@ TEST (ScanRules, AnAlphaOutOfRangeSaysWhatJuceMakesOfIt)
         literal.withAlpha = c.withAlpha;
         literal.alphaOutOfRange = true;
         literal.alphaRange = partOf (literal, c.alpha);
+        literal.alphaText = c.alpha;            // as the reader gives it
         const Scanned scan ({ literal });
 
         // Said once, whatever else is said (a colour clipped to white is white exactly)
@@ -689,8 +690,8 @@ TEST (ScanRules, AnAlphaOutOfRangeSaysWhatJuceMakesOfIt)
             EXPECT_FALSE (action.hasProperty ("diagnostics")) << JsonMessage::toJson (action);
     }
 
-    // The alpha on a line after the call's first: its text comes from the
-    // reader where it gives it; without it, what JUCE makes of it is still said
+    // The alpha's text comes from the reader, on whatever line it stands;
+    // without it, what JUCE makes of it is still said
     auto multiLine = written ("Colour::fromRGBA (30, 144, 255,  300)", 0x2c1e90ff);
     multiLine.alphaOutOfRange = true;
     multiLine.range.endLine = 2;

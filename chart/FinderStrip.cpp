@@ -313,19 +313,15 @@ void FinderStrip::showContrast (const ColourCatalogue::Swatch* foreground, juce:
 
     // Said as the colours' names, then the verdict the chart marks; normal
     // text's verdicts are in it, the line's others after
-    const auto largeVerdict = Contrast::passes (measure.ratio, Contrast::Level::largeAAA) ? TRANS ("passes AAA")
-                            : Contrast::passes (measure.ratio, Contrast::Level::largeAA)  ? TRANS ("passes AA")
-                                                                                          : TRANS ("fails AA");
-
     addRun (juce::String (Contrast::shown (measure.ratio)) + ":1 " + TRANS ("on") + " " + hexText (background), textColour,
             foreground->name + " " + TRANS ("on") + " " + SpokenText::colour (background) + ", "
               + SpokenText::ratioAndVerdict (measure.ratio) + ".");
     addRun (TRANS ("text") + " AA " + verdict (Contrast::Level::normalAA) + ", AAA " + verdict (Contrast::Level::normalAAA) + ";",
             textColour, {});
     addRun (TRANS ("large") + " AA " + verdict (Contrast::Level::largeAA) + ", AAA " + verdict (Contrast::Level::largeAAA) + ";",
-            textColour, TRANS ("Large text") + " " + largeVerdict + ".");
+            textColour, TRANS ("Large text") + " " + SpokenText::verdict (measure.ratio, true) + ".");
     addRun (TRANS ("non-text") + " " + verdict (Contrast::Level::nonText), textColour,
-            TRANS ("Graphics") + " " + (Contrast::passes (measure.ratio, Contrast::Level::nonText) ? TRANS ("pass") : TRANS ("fail")) + ".");
+            TRANS ("Graphics") + " " + verdict (Contrast::Level::nonText) + ".");
 
     // Where the colour falls short, the nearest entries that would not
     {

@@ -40,12 +40,13 @@ juce::String ratio (double r)
     return juce::String (Contrast::shown (r)) + " " + TRANS ("to 1");
 }
 
-juce::String verdict (double r)
+juce::String verdict (double r, bool largeText)
 {
-    if (Contrast::passes (r, Contrast::Level::normalAAA))
+    if (Contrast::passes (r, largeText ? Contrast::Level::largeAAA : Contrast::Level::normalAAA))
         return TRANS ("passes AAA");
 
-    return Contrast::passes (r, Contrast::Level::normalAA) ? TRANS ("passes AA") : TRANS ("fails AA");
+    return Contrast::passes (r, largeText ? Contrast::Level::largeAA : Contrast::Level::normalAA) ? TRANS ("passes AA")
+                                                                                                  : TRANS ("fails AA");
 }
 
 juce::String ratioAndVerdict (double r)

@@ -25,9 +25,9 @@ namespace SpokenText
     // "4.84 to 1"
     juce::String ratio (double ratio);
 
-    // Normal-size text's verdict, as the chart marks it: "passes AAA",
-    // "passes AA" or "fails AA"
-    juce::String verdict (double ratio);
+    // Normal-size text's verdict, as the chart marks it (or large text's):
+    // "passes AAA", "passes AA" or "fails AA"
+    juce::String verdict (double ratio, bool largeText = false);
 
     // "3.23 to 1, fails AA"
     juce::String ratioAndVerdict (double ratio);
